@@ -1,0 +1,77 @@
+#pragma once
+// Files seen the way the show's own system names them: a drive letter, a colon
+// and backslashes ("D:\Photos\"). Only this layer turns such a path into a host
+// path, through a drive table.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumivel {
+
+// Drive letters (upper case) to host folders (absolute, ending in "/").
+struct DriveTable {
+  std::map<char, std::string> drives;
+  // One drive, C:, for the host's root folder.
+  static DriveTable Default();
+};
+
+// A name matches a pattern of * (any run) and ? (any one character), letter
+// case ignored.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+class FileSystem {
+ public:
+  explicit FileSystem(DriveTable drives);
+
+  const DriveTable& Drives() const { return drives_; }
+
+  // "D:\Photos\a.jpg" as a host path. ".." never climbs above the drive's root.
+  // A drive that is not in the table is not ready: a run-time error.
+  std::string ToHostPath(std::string_view windows_path) const;
+  // The Windows form of a host path, through the drive whose folder is the
+  // longest prefix of it; nothing when no drive holds it.
+  std::optional<std::string> ToWindowsPath(std::string_view host_path) const;
+  bool DriveReady(char letter) const;
+
+  // The names (no folder) of the ordinary files that match the last component
+  // of the path, in the order the folder lists them: regular files and links
+  // to them; no hidden files (a name starting with "."), no folders, no names
+  // that cannot be Windows file names. A folder that is missing or unreadable
+  // gives nothing; a drive that is not ready is a run-time error. At most
+  // max_names names.
+  std::vector<std::string> DirectorySearch(std::string_view windows_path_with_pattern,
+                                           std::size_t max_names = SIZE_MAX) const;
+  // The subfolders of a folder (names only, hidden ones left out), sorted.
+  std::vector<std::string> ListFolders(std::string_view windows_folder) const;
+  bool FolderExists(std::string_view windows_folder) const;
+
+  // The program's own folder in Windows form, always ending in "\".
+  std::string ProgramFolder() const;
+  void SetProgramFolder(std::string windows_folder) { program_folder_ = std::move(windows_folder); }
+
+ private:
+  DriveTable drives_;
+  std::optional<std::string> program_folder_;
+};
+
+// Text files: Windows-1252 with CR LF on disk, UTF-8 in memory.
+// The bytes of a file, at most max_bytes of them; a file that cannot be opened
+// or read is a run-time error naming it.
+std::string ReadFileBytes(const std::string& host_path, std::size_t max_bytes,
+                          const std::string& shown_name);
+// One line of the file as UTF-8: taken as UTF-8 when it is valid UTF-8,
+// otherwise as Windows-1252.
+std::string DecodeTextLine(std::string_view bytes);
+// Windows-1252 where every character has a place in it, otherwise UTF-8.
+std::string EncodeTextLine(std::string_view utf8);
+// Replaces the file atomically with the lines, each ended by CR LF: a
+// temporary file beside it, flushed, then renamed over it. A failure leaves the
+// earlier file as it was and is a run-time error naming the file.
+void WriteTextFileAtomically(const std::string& host_path, const std::vector<std::string>& lines,
+                             const std::string& shown_name);
+
+}  // namespace lumivel

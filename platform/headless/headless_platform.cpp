@@ -1,0 +1,95 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+
+#include "platform/dispatch.h"
+#include "platform/qt/decode/qt_picture_decoder.h"
+
+namespace lumivel::headless {
+
+void HeadlessScreen::Present(Canvas& canvas) {
+  const PixelRect changed = canvas.TakeChanged();
+  ++presents;
+  presented_pixels += changed.Area();
+  if (on_present) on_present(canvas, changed);
+}
+
+void HeadlessTimer::Start(int interval_ms) {
+  interval_ms_ = interval_ms;
+  due_ = clock_.Now() + Micros(interval_ms) * 1000;
+}
+
+void HeadlessTimer::Fired() {
+  // A repeating timer: the next firing is one interval after this one was due,
+  // but never in the past (a firing that fell due during a handler is one firing).
+  if (due_) due_ = std::max(*due_ + Micros(interval_ms_) * 1000, clock_.Now());
+}
+
+float ScriptedRandom::NextSingle() {
+  if (values.empty()) return fallback_.NextSingle();
+  const float v = values.front();
+  values.pop_front();
+  return v;
+}
+
+HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px,
+                                 int screen_h_px, double hz)
+    : screen(screen_w_px, screen_h_px, hz),
+      timer(clock),
+      messages(clock),
+      files(std::move(drives)),
+      decoder(MakeQtPictureDecoder()),
+      platform_{std::move(command_line), screen, clock, timer, messages, files, random, lock,
+                *decoder} {}
+
+std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
+  if (exit_code) return exit_code;
+  exit_code = RunHandler(messages, handler);
+  return exit_code;
+}
+
+std::optional<int> HeadlessProgram::Run(WindowHandlers& form, Micros until) {
+  if (!loaded_) {
+    loaded_ = true;
+    if (Dispatch([&] { form.Form_Load(); })) return exit_code;
+    window_shown = true;
+    if (Dispatch([&] { form.Form_Resize(screen.WidthPixels(), screen.HeightPixels()); }))
+      return exit_code;
+  }
+  return RunUntil(form, until);
+}
+
+std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until) {
+  while (!exit_code) {
+    // Input that arrived by now goes first: it waited while the last handler ran.
+    auto next_input = std::min_element(inputs_.begin(), inputs_.end(),
+                                       [](auto& a, auto& b) { return a.at < b.at; });
+    const std::optional<Micros> due = timer.Due();
+    const bool input_first =
+        next_input != inputs_.end() && (!due || next_input->at <= std::max(*due, clock.Now()));
+    if (input_first) {
+      if (next_input->at > until) break;
+      const Input input = next_input->input;
+      inputs_.erase(next_input);
+      clock.SleepUntil(next_input->at);
+      Dispatch([&] {
+        switch (input) {
+          case Input::KeyUp: form.Form_KeyUp(); break;
+          case Input::MouseUp: form.Form_MouseUp(); break;
+          case Input::Click: form.PbImg_Click(); break;
+          case Input::CanvasKeyUp: form.PbImg_KeyUp(); break;
+        }
+      });
+      continue;
+    }
+    if (!due || *due > until) break;
+    clock.SleepUntil(*due);
+    timer.Fired();
+    if (on_timer) on_timer(clock.Now());
+    Dispatch([&] { form.TmFond_Timer(); });
+  }
+  if (!exit_code) clock.SleepUntil(until);
+  return exit_code;
+}
+
+}  // namespace lumivel::headless

@@ -1,0 +1,143 @@
+#pragma once
+// The headless backend: the same interfaces in memory, for tests. A virtual
+// clock that sleeping advances, a screen that counts what it presents, a timer
+// on the virtual clock, recorded message boxes, scripted input and random
+// numbers. Files are real, under a drive table of the test's own.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/window.h"
+
+namespace lumivel::headless {
+
+class VirtualClock final : public Clock {
+ public:
+  Micros Now() override { return now_; }
+  void SleepUntil(Micros t) override {
+    if (t > now_) now_ = t;
+  }
+  void Advance(Micros d) { now_ += d; }
+
+ private:
+  Micros now_ = 0;
+};
+
+class HeadlessScreen final : public Screen {
+ public:
+  HeadlessScreen(int width_px, int height_px, double hz = 60) : w_(width_px), h_(height_px), hz_(hz) {}
+  int WidthPixels() const override { return w_; }
+  int HeightPixels() const override { return h_; }
+  double RefreshHz() const override { return hz_; }
+  void Present(Canvas& canvas) override;
+
+  int presents = 0;
+  std::int64_t presented_pixels = 0;
+  // Called at every presentation, after the changed region was taken.
+  std::function<void(const Canvas&, const PixelRect&)> on_present;
+
+ private:
+  int w_, h_;
+  double hz_;
+};
+
+class HeadlessTimer final : public TimerBackend {
+ public:
+  explicit HeadlessTimer(Clock& clock) : clock_(clock) {}
+  void Start(int interval_ms) override;
+  void Stop() override { due_.reset(); }
+  // The next firing, if armed; Fired() moves it on by one interval.
+  std::optional<Micros> Due() const { return due_; }
+  void Fired();
+
+ private:
+  Clock& clock_;
+  int interval_ms_ = 0;
+  std::optional<Micros> due_;
+};
+
+struct RecordedMessage {
+  std::string text;
+  std::string title;
+  Micros at;
+};
+
+class RecordingMessages final : public MessageBoxes {
+ public:
+  explicit RecordingMessages(Clock& clock) : clock_(clock) {}
+  void ShowErrorMessage(const std::string& text, const std::string& title) override {
+    shown.push_back({text, title, clock_.Now()});
+  }
+  std::vector<RecordedMessage> shown;
+
+ private:
+  Clock& clock_;
+};
+
+class ScriptedRandom final : public RandomSource {
+ public:
+  void SeedFromTimeOfDay() override { seeded = true; }
+  float NextSingle() override;
+  std::deque<float> values;  // given out first, then the fallback generator's
+  bool seeded = false;
+
+ private:
+  MersenneRandom fallback_;
+};
+
+class FakeInstanceLock final : public InstanceLock {
+ public:
+  bool AnotherCopyRunning() override { return another_copy; }
+  bool another_copy = false;
+};
+
+enum class Input { KeyUp, MouseUp, Click, CanvasKeyUp };
+
+// One headless program: its platform, and an event loop on the virtual clock.
+class HeadlessProgram {
+ public:
+  HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
+                  int screen_h_px = 768, double hz = 60);
+
+  Platform& platform() { return platform_; }
+
+  // Runs Form_Load, shows the window (Form_Resize to the screen size) and then
+  // the event loop until the program ends or the virtual clock passes `until`.
+  // Returns the exit code when the program ended.
+  std::optional<int> Run(WindowHandlers& form, Micros until);
+  // Continues an event loop that Run left running.
+  std::optional<int> RunUntil(WindowHandlers& form, Micros until);
+
+  // Input that arrives at a time; it is handled after the handler running then.
+  void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
+  // Called before each firing of the timer, with the time of the firing.
+  std::function<void(Micros)> on_timer;
+
+  VirtualClock clock;
+  HeadlessScreen screen;
+  HeadlessTimer timer;
+  RecordingMessages messages;
+  FileSystem files;
+  ScriptedRandom random;
+  FakeInstanceLock lock;
+  std::unique_ptr<PictureDecoder> decoder;
+  bool window_shown = false;
+  std::optional<int> exit_code;
+
+ private:
+  struct Scheduled {
+    Input input;
+    Micros at;
+  };
+  std::optional<int> Dispatch(const std::function<void()>& handler);
+  std::deque<Scheduled> inputs_;
+  Platform platform_;
+  bool loaded_ = false;
+};
+
+}  // namespace lumivel::headless

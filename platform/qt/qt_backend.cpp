@@ -1,0 +1,262 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/dispatch.h"
+#include "platform/errors.h"
+#include "platform/qt/decode/qt_picture_decoder.h"
+#include "platform/qt/qt_dialogs.h"
+
+namespace lumivel::qt {
+
+namespace {
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+class SteadyClock final : public Clock {
+ public:
+  Micros Now() override {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void SleepUntil(Micros t) override {
+    const Micros now = Now();
+    if (t > now) std::this_thread::sleep_for(std::chrono::microseconds(t - now));
+  }
+};
+
+// Line breaks as the show writes them (LF CR, CR LF, lone CR) become one break.
+QString WithLineBreaks(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+}  // namespace
+
+// The show window FmScr with its canvas PbImg: borderless over the whole
+// screen, outside the window manager's reach (no task-bar entry), pointer hidden.
+class ShowWindow final : public QWidget {
+ public:
+  ShowWindow(std::function<void(std::function<void(WindowHandlers&)>)> dispatch, Canvas& canvas)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                             Qt::WindowStaysOnTopHint),
+        dispatch_(std::move(dispatch)),
+        canvas_(canvas) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(Qt::BlankCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    setWindowTitle(QStringLiteral("Lumivel"));
+  }
+
+  void PresentChanged() {
+    const PixelRect r = canvas_.TakeChanged();
+    if (r.Empty() || !isVisible()) return;
+    const qreal dpr = devicePixelRatioF();
+    const QRect logical(int(r.x0 / dpr), int(r.y0 / dpr), int(std::ceil(r.Width() / dpr)) + 1,
+                        int(std::ceil(r.Height() / dpr)) + 1);
+    repaint(logical);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    if (canvas_.WidthPixels() == 0) {
+      painter.fillRect(event->rect(), QColor(5, 0, 0));
+      return;
+    }
+    QImage image(reinterpret_cast<const uchar*>(canvas_.Pixels()), canvas_.WidthPixels(),
+                 canvas_.HeightPixels(), canvas_.WidthPixels() * 4, QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    painter.fillRect(event->rect(), QColor(5, 0, 0));
+    painter.drawImage(QPointF(0, 0), image);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    const qreal dpr = devicePixelRatioF();
+    const int w = int(std::lround(width() * dpr));
+    const int h = int(std::lround(height() * dpr));
+    dispatch_([w, h](WindowHandlers& f) { f.Form_Resize(w, h); });
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (event->isAutoRepeat()) return;
+    dispatch_([](WindowHandlers& f) { f.PbImg_KeyUp(); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) {
+      dispatch_([](WindowHandlers& f) { f.PbImg_Click(); });
+    } else {
+      dispatch_([](WindowHandlers& f) { f.Form_MouseUp(); });
+    }
+  }
+
+ private:
+  std::function<void(std::function<void(WindowHandlers&)>)> dispatch_;
+  Canvas& canvas_;
+};
+
+struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
+  Impl(int argc, char** argv)
+      : argc_(argc),
+        argv_(argv),
+        files(DriveTable::Default()),
+        lock(FileInstanceLock::DefaultPath()),
+        decoder(MakeQtPictureDecoder()),
+        platform{JoinArguments(argc, argv), *this, clock, *this, *this, files, random, lock,
+                 *decoder} {}
+
+  // --- the application, made on first need
+  QApplication& App() {
+    if (!app_) {
+      if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+          !std::getenv("QT_QPA_PLATFORM")) {
+        std::fputs("Lumivel : aucun écran n'est disponible (DISPLAY n'est pas défini).\n", stderr);
+        std::exit(kExitRuntimeError);
+      }
+      app_ = std::make_unique<QApplication>(argc_, argv_);
+      QApplication::setQuitOnLastWindowClosed(false);
+      dialogs = MakeQtDialogToolkit();
+      platform.dialogs = dialogs.get();
+    }
+    return *app_;
+  }
+  QScreen* PrimaryScreen() { return App().primaryScreen(); }
+
+  // --- Screen
+  int WidthPixels() const override { return screen_w_; }
+  int HeightPixels() const override { return screen_h_; }
+  double RefreshHz() const override { return refresh_hz_; }
+  void Present(Canvas&) override {
+    if (window) window->PresentChanged();
+  }
+  void ReadScreen() {
+    QScreen* screen = PrimaryScreen();
+    const qreal dpr = screen->devicePixelRatio();
+    screen_w_ = int(std::lround(screen->geometry().width() * dpr));
+    screen_h_ = int(std::lround(screen->geometry().height() * dpr));
+    const double hz = screen->refreshRate();
+    refresh_hz_ = (hz >= 20 && hz <= 500) ? hz : 60.0;
+  }
+
+  // --- TimerBackend
+  void Start(int interval_ms) override {
+    EnsureTimer();
+    timer_->start(interval_ms);
+  }
+  void Stop() override {
+    if (timer_) timer_->stop();
+  }
+  void EnsureTimer() {
+    if (timer_) return;
+    App();
+    timer_ = std::make_unique<QTimer>();
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+      // A firing inside a handler (a message box's own event loop) is dropped.
+      if (!dispatching_) Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+    });
+  }
+
+  // --- MessageBoxes
+  void ShowErrorMessage(const std::string& text, const std::string& title) override {
+    App();
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), WithLineBreaks(text),
+                    QMessageBox::Ok, window.get());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+  }
+
+  // --- event dispatch
+  void Dispatch(const std::function<void(WindowHandlers&)>& handler) {
+    if (ended_ || !form_) return;
+    dispatching_ = true;
+    const std::optional<int> code = RunHandler(*this, [&] { handler(*form_); });
+    dispatching_ = false;
+    if (code) {
+      End(*code);
+      return;
+    }
+    Present(form_->PbImg());
+  }
+  void End(int code) {
+    ended_ = true;
+    exit_code_ = code;
+    Stop();
+    if (window) window->hide();
+    if (app_) QCoreApplication::exit(code);
+  }
+
+  int Run(WindowHandlers& form) {
+    form_ = &form;
+    dispatching_ = true;
+    std::optional<int> code = RunHandler(*this, [&] {
+      App();
+      ReadScreen();
+      form.Form_Load();
+    });
+    dispatching_ = false;
+    if (code) return *code;
+    window = std::make_unique<ShowWindow>(
+        [this](std::function<void(WindowHandlers&)> h) { Dispatch(h); }, form.PbImg());
+    window->setGeometry(PrimaryScreen()->geometry());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus();
+    window->grabKeyboard();
+    if (ended_) return exit_code_;
+    const int result = App().exec();
+    return ended_ ? exit_code_ : result;
+  }
+
+  int argc_;
+  char** argv_;
+  std::unique_ptr<QApplication> app_;
+  SteadyClock clock;
+  FileSystem files;
+  MersenneRandom random;
+  FileInstanceLock lock;
+  std::unique_ptr<PictureDecoder> decoder;
+  std::unique_ptr<DialogToolkit> dialogs;
+  Platform platform;
+  std::unique_ptr<ShowWindow> window;
+  std::unique_ptr<QTimer> timer_;
+  WindowHandlers* form_ = nullptr;
+  bool dispatching_ = false;
+  bool ended_ = false;
+  int exit_code_ = 0;
+  int screen_w_ = 0;
+  int screen_h_ = 0;
+  double refresh_hz_ = 60;
+};
+
+QtBackend::QtBackend(int argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+QtBackend::~QtBackend() = default;
+Platform& QtBackend::platform() { return impl_->platform; }
+int QtBackend::Run(WindowHandlers& form) { return impl_->Run(form); }
+
+}  // namespace lumivel::qt

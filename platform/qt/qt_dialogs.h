@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/dialog.h"
+
+namespace lumivel::qt {
+
+std::unique_ptr<DialogToolkit> MakeQtDialogToolkit();
+
+}  // namespace lumivel::qt

@@ -1,0 +1,31 @@
+#pragma once
+// The four persisted settings and their file "Lumivel.par" beside the program.
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/numbers.h"
+
+namespace lumivel {
+
+inline constexpr const char* kSettingsFileName = "Lumivel.par";
+
+struct Settings {
+  Int16 DisplayInterval = 1000;
+  std::string ImageFolder = "C:\\Windows\\";
+  Int16 TransitionSetting = 0;
+  Int16 AnimationDelay = 10000;
+};
+
+// Sets the defaults, then what AppFolder + "Lumivel.par" holds; true when the
+// file was present. Reading never fails: an item that does not read keeps its
+// default.
+bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Settings& settings);
+
+// Writes the four lines into the program's folder, replacing the file
+// atomically; a failure is a run-time error and leaves the earlier file whole.
+void WriteSettingsFile(const FileSystem& files, Int16 display_interval,
+                       const std::string& image_folder, Int16 transition_setting,
+                       Int16 animation_delay);
+
+}  // namespace lumivel

@@ -1,0 +1,79 @@
+#pragma once
+// The state of one show: the canvas and its picture holders, the module state
+// of the show window and the values of the current slide cycle. Everything
+// lives here, so two shows can run side by side.
+
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/pacer.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
+#include "settings/settings.h"
+
+namespace lumivel {
+
+enum class TransitionType : Int16 {
+  None = 0,
+  RightToLeft = 1,
+  LeftToRight = 2,
+  BottomToTop = 3,
+  TopToBottom = 4,
+  DiagonalLeft = 5,
+  DiagonalRight = 6,
+  BlindsVertical = 7,
+  BlindsHorizontal = 8,
+  CurtainClosingVertical = 9,
+  CurtainClosingHorizontal = 10,
+  CurtainOpeningVertical = 11,
+  CurtainOpeningHorizontal = 12,
+  Random = 13,
+};
+
+struct ShowState {
+  ShowState(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
+
+  Screen& screen;
+  Pacer pacer;
+
+  Canvas PbImg;
+  PictureHolder ImFond;   // the incoming picture
+  PictureHolder ImFond2;  // the picture on screen
+  PictureHolder ImVide;   // the blank picture
+  PictureHolder ImVide2;  // the blank picture, for the blanks above and below
+
+  Settings settings;
+
+  std::string AppFolder;
+  std::vector<std::string> ImageNames;  // ImageNames[0] is the first name, index 1
+  Int16 ImageCount = 0;
+  Int16 ImageIndex = 0;
+  Int16 CurrentTransition = 0;  // TransitionType::None
+  Int32 ImageLeft = 0;
+  Int32 ImageTop = 0;
+
+  // Values of one cycle.
+  Int32 PixelWidth = 0;
+  Int32 PixelHeight = 0;
+  Int16 StepPixels = 0;
+  Int16 StepPixelsPlus1 = 0;
+  Single DiagonalRatio = 0;
+
+  // The screen's size in twips, read afresh at each use.
+  Single SW() const { return screen.WidthTwips(); }
+  Single SH() const { return screen.HeightTwips(); }
+
+  // DrawPicture from a holder; a holder without a picture is a run-time error.
+  void DrawPicture(const PictureHolder& from, Single x, Single y);
+  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
+                   Single sy, Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
+  void ClearCanvas() { PbImg.ClearCanvas(); }
+
+  // Pace: the end of a slide's frame, a wipe's draw, a wipe's DelayLoop.
+  void EndFrame() { pacer.EndFrame(PbImg); }
+  void NominalDraw() { pacer.NominalDraw(); }
+  void DelayLoop() { pacer.DelayLoop(PbImg, settings.AnimationDelay); }
+};
+
+}  // namespace lumivel

@@ -1,0 +1,45 @@
+#include "transitions/transitions.h"
+
+#include "transitions/blinds.h"
+#include "transitions/closing_curtains.h"
+#include "transitions/diagonal_slides.h"
+#include "transitions/horizontal_slides.h"
+#include "transitions/opening_curtains.h"
+#include "transitions/vertical_slides.h"
+
+namespace lumivel {
+
+namespace {
+
+constexpr TransitionRoutines kRoutines[] = {
+    {},  // None
+    {ExitRightToLeft, EntryRightToLeft},
+    {ExitLeftToRight, EntryLeftToRight},
+    {ExitBottomToTop, EntryBottomToTop},
+    {ExitTopToBottom, EntryTopToBottom},
+    {ExitDiagonalLeft, EntryDiagonalLeft},
+    {ExitDiagonalRight, EntryDiagonalRight},
+    {ExitBlindsVertical, EntryBlindsVertical},
+    {ExitBlindsHorizontal, EntryBlindsHorizontal},
+    {ExitCurtainClosingVertical, EntryCurtainClosingVertical},
+    {ExitCurtainClosingHorizontal, EntryCurtainClosingHorizontal},
+    {ExitCurtainOpeningVertical, EntryCurtainOpeningVertical},
+    {ExitCurtainOpeningHorizontal, EntryCurtainOpeningHorizontal},
+};
+
+}  // namespace
+
+TransitionRoutines RoutinesFor(Int16 type) {
+  if (type < 1 || type >= Int16(std::size(kRoutines))) return {};
+  return kRoutines[type];
+}
+
+void ExitTransition(ShowState& show, Int16 type) {
+  if (auto routine = RoutinesFor(type).exit) routine(show);
+}
+
+void EntryTransition(ShowState& show, Int16 type) {
+  if (auto routine = RoutinesFor(type).entry) routine(show);
+}
+
+}  // namespace lumivel
