@@ -14,12 +14,29 @@ const Picture& Held(const PictureHolder& holder) {
 }  // namespace
 
 void ShowState::DrawPicture(const PictureHolder& from, Single x, Single y) {
-  PbImg.DrawPicture(Held(from), x, y);
+  DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }
 
 void ShowState::DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
                             Single sx, Single sy, Single sw, Single sh, RasterOp op) {
-  PbImg.DrawPicture(Held(from), x, y, w, h, sx, sy, sw, sh, op);
+  const Picture& p = Held(from);
+  if (recorder) recorder->Record({ShowEvent::Draw, &from, x, y, w, h, sx, sy, sw, sh, op});
+  PbImg.DrawPicture(p, x, y, w, h, sx, sy, sw, sh, op);
+}
+
+void ShowState::ClearCanvas() {
+  if (recorder) recorder->Record({ShowEvent::Clear});
+  PbImg.ClearCanvas();
+}
+
+void ShowState::EndFrame() {
+  if (recorder) recorder->Record({ShowEvent::EndFrame});
+  pacer.EndFrame(PbImg);
+}
+
+void ShowState::DelayLoop() {
+  if (recorder) recorder->Record({ShowEvent::DelayLoop});
+  pacer.DelayLoop(PbImg, settings.AnimationDelay);
 }
 
 }  // namespace lumivel

@@ -31,6 +31,20 @@ enum class TransitionType : Int16 {
   Random = 13,
 };
 
+// What a test may watch: every draw from a holder and every pacing step.
+struct ShowEvent {
+  enum Kind { Draw, Clear, EndFrame, DelayLoop } kind;
+  const PictureHolder* from = nullptr;
+  Single x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  RasterOp op = RasterOp::SrcCopy;
+};
+
+class ShowRecorder {
+ public:
+  virtual ~ShowRecorder() = default;
+  virtual void Record(const ShowEvent& event) = 0;
+};
+
 struct ShowState {
   ShowState(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
 
@@ -68,12 +82,14 @@ struct ShowState {
   void DrawPicture(const PictureHolder& from, Single x, Single y);
   void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
                    Single sy, Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
-  void ClearCanvas() { PbImg.ClearCanvas(); }
+  void ClearCanvas();
 
   // Pace: the end of a slide's frame, a wipe's draw, a wipe's DelayLoop.
-  void EndFrame() { pacer.EndFrame(PbImg); }
+  void EndFrame();
   void NominalDraw() { pacer.NominalDraw(); }
-  void DelayLoop() { pacer.DelayLoop(PbImg, settings.AnimationDelay); }
+  void DelayLoop();
+
+  ShowRecorder* recorder = nullptr;
 };
 
 }  // namespace lumivel

@@ -1,0 +1,45 @@
+#pragma once
+// A show on the headless backend without start-up: a screen, a virtual clock,
+// the canvas at the screen's size, and pictures whose every pixel tells where
+// it came from. Transitions are run on it directly.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
+#include "show/show_state.h"
+
+namespace lumivel::test {
+
+// A picture whose pixel (x, y) is PatternPixel(seed, x, y); never the
+// background colour and never black.
+PicturePtr PatternPicture(int width_px, int height_px, std::uint32_t seed);
+std::uint32_t PatternPixel(std::uint32_t seed, int x, int y);
+
+// Records the draws and pacing steps of a routine.
+class RecordingShow final : public ShowRecorder {
+ public:
+  void Record(const ShowEvent& event) override { events.push_back(event); }
+  std::vector<ShowEvent> events;
+  // The draws between two EndFrame (or DelayLoop) markers.
+  std::vector<std::vector<ShowEvent>> Frames(ShowEvent::Kind marker = ShowEvent::EndFrame) const;
+  std::vector<ShowEvent> Draws() const;
+};
+
+struct ShowFixture {
+  explicit ShowFixture(int screen_w_px = 1024, int screen_h_px = 768, double hz = 60);
+
+  // The per-cycle values as the slide cycle forms them for this AnimationDelay.
+  void SetCycleValues(Int16 animation_delay = 10000);
+  // Puts the outgoing picture on screen at (left, top) as a previous entry left it.
+  void PutOnScreen(PicturePtr picture, Int32 left_twips, Int32 top_twips);
+  // Gives the incoming picture to ImFond and places it as the cycle does.
+  void Incoming(PicturePtr picture);
+
+  headless::VirtualClock clock;
+  headless::HeadlessScreen screen;
+  ShowState show;
+  RecordingShow recording;
+};
+
+}  // namespace lumivel::test
