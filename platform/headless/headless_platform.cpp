@@ -87,6 +87,7 @@ std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until)
     timer.Fired();
     if (on_timer) on_timer(clock.Now());
     Dispatch([&] { form.TmFond_Timer(); });
+    if (after_timer) after_timer(clock.Now());
   }
   if (!exit_code) clock.SleepUntil(until);
   return exit_code;

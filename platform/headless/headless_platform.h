@@ -115,8 +115,9 @@ class HeadlessProgram {
 
   // Input that arrives at a time; it is handled after the handler running then.
   void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
-  // Called before each firing of the timer, with the time of the firing.
+  // Called before and after each firing of the timer, with the time.
   std::function<void(Micros)> on_timer;
+  std::function<void(Micros)> after_timer;
 
   VirtualClock clock;
   HeadlessScreen screen;

@@ -70,7 +70,7 @@ class ShowWindow final : public QWidget {
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
-    setWindowTitle(QStringLiteral("Lumivel"));
+    setWindowTitle(QStringLiteral("Lumivel - diaporama"));
   }
 
   void PresentChanged() {

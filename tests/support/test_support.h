@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: temporary folders and small files.
 
+#include <cstdint>
 #include <string>
 
 namespace lumivel::test {
@@ -23,5 +24,11 @@ class TempDir {
 };
 
 std::string ReadAll(const std::string& host_path);
+
+// The bytes of a 24-bit bottom-up BMP file whose pixel (x, y) is colour(x, y)
+// as 0xRRGGBB.
+std::string BmpBytes(int width, int height, std::uint32_t (*colour)(int x, int y));
+// The same with one colour everywhere.
+std::string BmpBytes(int width, int height, std::uint32_t rgb);
 
 }  // namespace lumivel::test

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "x_session.h"
+
+namespace lumivel::e2e {
+namespace {
+
+constexpr QRgb kBackground = 0xFF050000u;
+
+// Share of the screen's pixels that have exactly this colour.
+double Share(const QImage& image, QRgb colour) {
+  long n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+  return double(n) / (double(image.width()) * image.height());
+}
+
+TEST(StartUpOnX, PreviewEndsAtOnceAndShowsNothing) {
+  Program program;
+  program.Start({"/p", "1234"});
+  EXPECT_EQ(program.Wait(5), 0);
+  EXPECT_TRUE(FindWindows("Lumivel").empty());
+}
+
+TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {
+  Program program;
+  program.Start({"/s"});
+  const auto box = WaitForWindow("^Lumivel$", 10);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(program.Running());  // the box waits for its OK
+  Key("Return", *box);
+  EXPECT_EQ(program.Wait(5), 2);
+}
+
+TEST(StartUpOnX, EmptyFolderIsReported) {
+  Program program;
+  program.WriteSettings(1000, Program::WindowsPath(program.PictureFolder()) + "\\", 1, 10000);
+  program.Start({});
+  const auto box = WaitForWindow("^Lumivel$", 10);
+  ASSERT_TRUE(box.has_value());
+  Key("Return", *box);
+  EXPECT_EQ(program.Wait(5), 2);
+}
+
+TEST(StartUpOnX, ShowCoversTheScreenAndEndsOnAKeyButNotOnAMouseMove) {
+  Program program;
+  test::TempDir pictures;
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  // No transition: the picture is never drawn and the screen stays near-black.
+  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 0, 10000);
+  program.Start({"/s"});
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  Sleep(0.5);
+  const QImage shot = Screenshot();
+  ASSERT_EQ(shot.width(), 1024);
+  EXPECT_EQ(Share(shot, kBackground), 1.0);
+
+  MouseMove(100, 100);
+  MouseMove(600, 500);
+  Sleep(0.5);
+  EXPECT_TRUE(program.Running());
+  Key("a");
+  EXPECT_EQ(program.Wait(5), 0);
+}
+
+TEST(StartUpOnX, ShowEndsOnAClick) {
+  Program program;
+  test::TempDir pictures;
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 1, 10000);
+  program.Start({});
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  Sleep(1.0);
+  Click(1);
+  EXPECT_EQ(program.Wait(5), 0);
+}
+
+TEST(StartUpOnX, SecondCopyEndsSilently) {
+  Program first;
+  test::TempDir pictures;
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  first.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 1, 10000);
+  first.Start({});
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  // The same runtime folder means the same lock: start a copy of the same program.
+  const CommandResult second = Shell("XDG_RUNTIME_DIR=" + first.RuntimeFolder() + " " +
+                                     first.folder() + "/lumivel /c");
+  EXPECT_EQ(second.code, 0);
+  EXPECT_TRUE(first.Running());
+  Key("Escape");
+  EXPECT_EQ(first.Wait(5), 0);
+}
+
+}  // namespace
+}  // namespace lumivel::e2e
