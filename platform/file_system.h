@@ -4,6 +4,7 @@
 // path, through a drive table.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct DriveTable {
 // A name matches a pattern of * (any run) and ? (any one character), letter
 // case ignored.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
+// The text in capitals, by the same letter pairs that WildcardMatch ignores
+// (ASCII, the accented Latin letters, Greek, Cyrillic); bytes that are not
+// UTF-8 stay as they are.
+std::string UpperCase(std::string_view text);
 
 class FileSystem {
  public:
@@ -66,11 +71,14 @@ std::string ReadFileBytes(const std::string& host_path, std::size_t max_bytes,
 // One line of the file as UTF-8: taken as UTF-8 when it is valid UTF-8,
 // otherwise as Windows-1252.
 std::string DecodeTextLine(std::string_view bytes);
-// Windows-1252 where every character has a place in it, otherwise UTF-8.
+// Windows-1252 where every character has a place in it, otherwise UTF-8. The
+// rare line whose Windows-1252 bytes would themselves read as UTF-8 ("Ã©") is
+// kept in UTF-8 too, so that DecodeTextLine always gives the line back.
 std::string EncodeTextLine(std::string_view utf8);
-// Replaces the file atomically with the lines, each ended by CR LF: a
-// temporary file beside it, flushed, then renamed over it. A failure leaves the
-// earlier file as it was and is a run-time error naming the file.
+// Replaces the file atomically with the lines (UTF-8, each written through
+// EncodeTextLine and ended by CR LF): a temporary file beside it, flushed, then
+// renamed over it. A failure leaves the earlier file as it was and is a
+// run-time error naming the file.
 void WriteTextFileAtomically(const std::string& host_path, const std::vector<std::string>& lines,
                              const std::string& shown_name);
 

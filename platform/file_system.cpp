@@ -1,0 +1,388 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+#include "platform/errors.h"
+#include "platform/utf8.h"
+
+namespace lumivel {
+
+namespace {
+
+// Letter pairs of the alphabets a French user's file names are likely to hold.
+char32_t UpperChar(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c == 0x131) return c;  // dotless i has no pair of its own
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
+  if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? 0x3A3 : c - 0x20;
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) return c & ~char32_t{1};
+  if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return c & ~char32_t{1};
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;
+  return c;
+}
+
+// The letter an accented capital is sorted with, as a French reader expects
+// "Été" between "beta" and "Gamma".
+char32_t BaseLetter(char32_t c) {
+  static constexpr char kLatin1[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUY";  // U+00C0 to U+00DD
+  if (c >= 0xC0 && c <= 0xDD && c != 0xD7) return static_cast<unsigned char>(kLatin1[c - 0xC0]);
+  if (c == 0x152) return 'O';
+  if (c == 0x160) return 'S';
+  if (c == 0x178) return 'Y';
+  if (c == 0x17D) return 'Z';
+  return c;
+}
+
+std::string SortKey(std::string_view name) {
+  std::string key;
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::Next(name, pos);
+    if (c == utf8::kInvalid) {
+      key += name[start];
+    } else {
+      utf8::Append(key, BaseLetter(UpperChar(c)));
+    }
+  }
+  return key;
+}
+
+// Bytes that are not UTF-8 get values of their own beyond Unicode, so that
+// they match only themselves.
+std::vector<char32_t> FoldedChars(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::Next(text, pos);
+    out.push_back(c == utf8::kInvalid ? 0x110000 + static_cast<unsigned char>(text[start])
+                                      : UpperChar(c));
+  }
+  return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+}
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// A name that can stand in a Windows path: joined to its folder it names this
+// file and no other.
+bool IsWindowsName(std::string_view name) {
+  if (name.empty()) return false;
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const char32_t c = utf8::Next(name, pos);
+    if (c == utf8::kInvalid || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    switch (c) {
+      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> HostComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    const std::size_t end = std::min(path.find('/', pos), path.size());
+    const std::string_view part = path.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    pos = end + 1;
+  }
+  return parts;
+}
+
+bool IsPrefix(const std::vector<std::string>& prefix, const std::vector<std::string>& parts) {
+  return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+DirHandle OpenFolder(const std::string& host_folder) {
+  const int fd = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = fdopendir(fd);
+  if (!dir) close(fd);
+  return DirHandle(dir);
+}
+
+enum class EntryKind { File, Folder, Other };
+
+// Links are followed: a link to a file is a file, a link to a folder a folder.
+EntryKind KindOf(DIR* dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return EntryKind::File;
+  if (entry.d_type == DT_DIR) return EntryKind::Folder;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::Other;
+  struct stat st;
+  if (fstatat(dirfd(dir), entry.d_name, &st, 0) != 0) return EntryKind::Other;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+  return EntryKind::Other;
+}
+
+// Calls take(name, kind) for every visible entry with a Windows name, until it
+// returns false. A folder that cannot be opened or read further just ends.
+template <class Take>
+void ForEachEntry(const std::string& host_folder, Take&& take) {
+  DirHandle dir = OpenFolder(host_folder);
+  if (!dir) return;
+  while (true) {
+    const dirent* entry = readdir(dir.get());
+    if (!entry) return;
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name[0] == '.' || !IsWindowsName(name)) continue;
+    if (!take(name, [&] { return KindOf(dir.get(), *entry); })) return;
+  }
+}
+
+}  // namespace
+
+DriveTable DriveTable::Default() { return DriveTable{{{'C', "/"}}}; }
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  const std::vector<char32_t> p = FoldedChars(pattern);
+  const std::vector<char32_t> n = FoldedChars(name);
+  std::size_t pi = 0, ni = 0;
+  std::size_t star = SIZE_MAX, resume = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = ni;
+    } else if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (star != SIZE_MAX) {
+      pi = star + 1;
+      ni = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = utf8::Next(text, pos);
+    if (c == utf8::kInvalid) {
+      out += text[start];
+    } else {
+      utf8::Append(out, UpperChar(c));
+    }
+  }
+  return out;
+}
+
+FileSystem::FileSystem(DriveTable drives) {
+  for (auto& [letter, folder] : drives.drives) {
+    std::string host = folder;
+    if (host.empty() || host.back() != '/') host += '/';
+    drives_.drives[UpperLetter(letter)] = std::move(host);
+  }
+}
+
+bool FileSystem::DriveReady(char letter) const {
+  return drives_.drives.count(UpperLetter(letter)) != 0;
+}
+
+std::string FileSystem::ToHostPath(std::string_view windows_path) const {
+  if (windows_path.find('\0') != std::string_view::npos) {
+    throw RuntimeError("Nom de fichier incorrect : " +
+                       std::string(windows_path.substr(0, windows_path.find('\0'))));
+  }
+  std::string_view rest = windows_path;
+  char letter = 'C';  // a path without a drive lies on the current drive
+  if (HasDrive(rest)) {
+    letter = UpperLetter(rest[0]);
+    rest.remove_prefix(2);
+  } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
+    throw RuntimeError("Chemin réseau non disponible : " + std::string(windows_path));
+  }
+  const auto drive = drives_.drives.find(letter);
+  if (drive == drives_.drives.end()) {
+    throw RuntimeError(std::string("Périphérique non prêt : ") + letter + ":");
+  }
+
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    std::size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+
+  std::string host = drive->second;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) host += '/';
+    host += parts[i];
+  }
+  if (!parts.empty() && !rest.empty() && IsSeparator(rest.back())) host += '/';
+  return host;
+}
+
+std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path) const {
+  if (host_path.empty() || host_path[0] != '/') return std::nullopt;
+  const std::vector<std::string> parts = HostComponents(host_path);
+
+  // Lexically first; a drive folder reached through a link also by its real place.
+  char best_letter = 0;
+  std::size_t best_length = 0;
+  for (int pass = 0; pass < 2 && best_letter == 0; ++pass) {
+    for (const auto& [letter, folder] : drives_.drives) {
+      std::string candidate = folder;
+      if (pass == 1) {
+        char resolved[PATH_MAX];
+        if (!realpath(folder.c_str(), resolved)) continue;
+        candidate = resolved;
+      }
+      const std::vector<std::string> prefix = HostComponents(candidate);
+      if (IsPrefix(prefix, parts) && (best_letter == 0 || prefix.size() > best_length)) {
+        best_letter = letter;
+        best_length = prefix.size();
+      }
+    }
+  }
+  if (best_letter == 0) return std::nullopt;
+
+  std::string windows = std::string(1, best_letter) + ":\\";
+  for (std::size_t i = best_length; i < parts.size(); ++i) {
+    if (!IsWindowsName(parts[i])) return std::nullopt;
+    if (i > best_length) windows += '\\';
+    windows += parts[i];
+  }
+  if (parts.size() > best_length && host_path.back() == '/') windows += '\\';
+  return windows;
+}
+
+std::vector<std::string> FileSystem::DirectorySearch(std::string_view windows_path_with_pattern,
+                                                     std::size_t max_names) const {
+  const std::string_view path = windows_path_with_pattern;
+  std::size_t split = 0;
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) {
+      split = i;
+      break;
+    }
+  }
+  if (split == 0 && HasDrive(path)) split = 2;
+  const std::string_view folder = path.substr(0, split);
+  const std::string_view pattern = path.substr(split);
+
+  std::vector<std::string> names;
+  // Such a folder cannot exist; its drive is still checked.
+  if (folder.find('\0') != std::string_view::npos) {
+    ToHostPath(HasDrive(folder) ? folder.substr(0, 2) : std::string_view());
+    return names;
+  }
+  const std::string host_folder = ToHostPath(folder);
+  if (pattern.empty() || max_names == 0) return names;
+  ForEachEntry(host_folder, [&](std::string_view name, auto kind) {
+    if (WildcardMatch(pattern, name) && kind() == EntryKind::File) names.emplace_back(name);
+    return names.size() < max_names;
+  });
+  return names;
+}
+
+std::vector<std::string> FileSystem::ListFolders(std::string_view windows_folder) const {
+  struct Keyed {
+    std::string base, capitals, name;
+    bool operator<(const Keyed& o) const {
+      return std::tie(base, capitals, name) < std::tie(o.base, o.capitals, o.name);
+    }
+  };
+  std::vector<Keyed> keyed;
+  ForEachEntry(ToHostPath(windows_folder), [&](std::string_view name, auto kind) {
+    if (kind() == EntryKind::Folder) keyed.push_back({SortKey(name), UpperCase(name), std::string(name)});
+    return true;
+  });
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> names;
+  names.reserve(keyed.size());
+  for (Keyed& k : keyed) names.push_back(std::move(k.name));
+  return names;
+}
+
+bool FileSystem::FolderExists(std::string_view windows_folder) const {
+  if (windows_folder.empty()) return false;
+  std::string host;
+  try {
+    host = ToHostPath(windows_folder);
+  } catch (const RuntimeError&) {
+    return false;
+  }
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FileSystem::ProgramFolder() const {
+  std::string folder;
+  if (program_folder_) {
+    folder = *program_folder_;
+  } else {
+    std::string exe(256, '\0');
+    while (true) {
+      const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
+      if (n < 0) throw RuntimeError("Dossier du programme introuvable");
+      if (static_cast<std::size_t>(n) < exe.size()) {
+        exe.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      exe.resize(exe.size() * 2);
+    }
+    const std::string host_folder = exe.substr(0, exe.rfind('/') + 1);
+    const std::optional<std::string> windows = ToWindowsPath(host_folder);
+    if (!windows) throw RuntimeError("Dossier du programme introuvable : " + host_folder);
+    folder = *windows;
+  }
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+}  // namespace lumivel
