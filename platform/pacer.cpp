@@ -8,7 +8,9 @@ namespace lumivel {
 Micros Pacer::NextRefreshAfter(Micros t) const {
   const double hz = screen_.RefreshHz() > 0 ? screen_.RefreshHz() : 60.0;
   const double period = 1e6 / hz;
-  const double k = std::floor(double(t) / period) + 1;
+  double k = std::floor(double(t) / period) + 1;
+  // The division may land a hair short of a boundary: the next one is strictly later.
+  while (Micros(std::ceil(k * period)) <= t) k += 1;
   return Micros(std::ceil(k * period));
 }
 

@@ -30,7 +30,14 @@ Int16 StepPixelsFor(Int16 animation_delay) {
 }
 
 FmScr::FmScr(Platform& platform)
-    : state(platform.screen, platform.clock), TmFond(platform.timer), platform_(platform) {}
+    : state(platform.screen, platform.clock),
+      TmFond(platform.timer),
+      pictures(platform.files, platform.decoder),
+      platform_(platform) {}
+
+std::string FmScr::PicturePath(Int16 index) const {
+  return state.settings.ImageFolder + state.ImageNames[std::size_t(index - 1)];
+}
 
 void FmScr::Report(const std::string& text, const std::string& title) {
   platform_.messages.ShowErrorMessage(text, title);
@@ -68,6 +75,7 @@ void FmScr::Form_Load() {
   }
   TmFond.SetInterval(10);
   TmFond.Enable();
+  pictures.Prefetch(PicturePath(state.ImageIndex));
 }
 
 void FmScr::ListImages() {
@@ -117,7 +125,8 @@ void FmScr::SlideCycle() {
   TmFond.SetInterval(state.settings.DisplayInterval);
   state.PixelWidth = ToInt32(Screen::TwipsPerPixelX());
   state.PixelHeight = ToInt32(Screen::TwipsPerPixelY());
-  state.StepPixels = StepPixelsFor(state.settings.AnimationDelay);
+  // A delay of 21750 or more would give no movement at all: the slowest slide instead.
+  state.StepPixels = std::max<Int16>(StepPixelsFor(state.settings.AnimationDelay), 1);
   state.StepPixelsPlus1 = Add16(state.StepPixels, 1);
 
   state.ImVide.SetPicture(state.PbImg.BlankPicture());
@@ -125,10 +134,8 @@ void FmScr::SlideCycle() {
   state.ImFond.SetLeft(state.SW());
   state.ImFond.SetTop(state.SH());
 
-  const std::string name = state.ImageNames[std::size_t(state.ImageIndex - 1)];
-  CheckPictureStillThere(name);
-  state.ImFond.SetPicture(LoadPictureFile(platform_.files, platform_.decoder,
-                                          state.settings.ImageFolder + name));
+  CheckPictureStillThere(state.ImageNames[std::size_t(state.ImageIndex - 1)]);
+  state.ImFond.SetPicture(pictures.Load(PicturePath(state.ImageIndex)));
 
   if (HasRoutines(state.CurrentTransition)) ExitTransition(state, state.CurrentTransition);
 
@@ -149,6 +156,8 @@ void FmScr::SlideCycle() {
 
   state.ImageIndex = Add16(state.ImageIndex, 1);
   if (state.ImageIndex > state.ImageCount) state.ImageIndex = 1;
+  // The next picture decodes while this one stands still.
+  pictures.Prefetch(PicturePath(state.ImageIndex));
 }
 
 }  // namespace lumivel

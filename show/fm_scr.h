@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/picture_prefetch.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -35,6 +36,7 @@ class FmScr final : public WindowHandlers {
 
   ShowState state;
   ShowTimer TmFond;
+  PicturePrefetcher pictures;
 
  private:
   std::string CommandStart() const { return platform_.command_line.substr(0, 2); }
@@ -42,6 +44,7 @@ class FmScr final : public WindowHandlers {
   void CheckPictureStillThere(const std::string& name);
   void Place();
   void ChooseTransition();
+  std::string PicturePath(Int16 index) const;
   [[noreturn]] void Report(const std::string& text, const std::string& title);
   [[noreturn]] void Close() { EndProgram(kExitNormal); }
   [[noreturn]] void DisableAndClose() {

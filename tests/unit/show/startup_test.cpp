@@ -1,11 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/qt/qt_dialogs.h"
 #include "show_harness.h"
 
 namespace lumivel {
 namespace {
 
 using test::ShowHarness;
+
+// Configure mode shows the real dialog, offscreen; the tests close it at once.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_show";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+void CloseTheDialogWhenItShows(ShowHarness& h) {
+  static std::unique_ptr<DialogToolkit> toolkit = (App(), qt::MakeQtDialogToolkit());
+  h.program->platform().dialogs = toolkit.get();
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
+}
 
 // What start-up does with the first two characters of the command line.
 TEST(StartUp, CommandLineChoosesTheMode) {
@@ -21,6 +43,7 @@ TEST(StartUp, CommandLineChoosesTheMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
     ShowHarness h(c.command_line);  // no settings file
+    if (c.mode == kConfigure) CloseTheDialogWhenItShows(h);
     const std::optional<int> code = h.Run(1'000'000);
     ASSERT_TRUE(code.has_value());
     if (c.mode == kShow) {
@@ -35,7 +58,12 @@ TEST(StartUp, CommandLineChoosesTheMode) {
     EXPECT_FALSE(h.program->window_shown);
     // Preview ends before anything is read: the defaults are still in place
     // and the folder is not computed.
-    if (c.mode == kPreview) EXPECT_TRUE(h.state().AppFolder.empty());
+    if (c.mode == kPreview) {
+      EXPECT_TRUE(h.state().AppFolder.empty());
+    }
+    if (c.mode == kConfigure) {
+      EXPECT_FALSE(h.form->TmFond.Enabled());
+    }
   }
 }
 

@@ -1,0 +1,120 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <QImageWriter>
+#include <filesystem>
+#include <map>
+
+#include "x_session.h"
+
+namespace lumivel::e2e {
+namespace {
+
+constexpr QRgb kBackground = 0xFF050000u;
+constexpr QRgb kBlack = 0xFF000000u;
+
+// The .bmp names of a folder in the order the folder lists them, which is the
+// order the show takes them in.
+std::vector<std::string> ListedBitmaps(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".bmp") names.push_back(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// Number of pixels that differ from what a picture of this colour standing
+// exactly at its place on the background would show.
+long Mismatches(const QImage& shot, QRect place, QRgb colour) {
+  long n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      n += shot.pixel(x, y) != (place.contains(x, y) ? colour : kBackground);
+  return n;
+}
+
+TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
+  Program program;
+  const std::map<std::string, QRgb> colours = {
+      {"rouge.bmp", 0xFFC02020u}, {"vert.bmp", 0xFF20C020u}, {"bleu.bmp", 0xFF2020C0u}};
+  for (const auto& [name, rgb] : colours) {
+    std::filesystem::path p = program.PictureFolder() + "/" + name;
+    FILE* f = fopen(p.c_str(), "wb");
+    const std::string bytes = test::BmpBytes(320, 240, rgb & 0xFFFFFF);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  const std::vector<std::string> order = ListedBitmaps(program.PictureFolder());
+  ASSERT_EQ(order.size(), 3u);
+  program.WriteSettings(1000, Program::WindowsPath(program.PictureFolder()) + "\\", 1, 2000);
+  program.Start({"/s"});
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+
+  // Settled screens, one entry per picture shown.
+  const QRect place(352, 264, 320, 240);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 200 && seen.size() < 4; ++i) {
+    const QImage shot = Screenshot();
+    for (const auto& [name, rgb] : colours) {
+      if (Mismatches(shot, place, rgb) == 0 && (seen.empty() || seen.back() != name)) {
+        seen.push_back(name);
+      }
+    }
+    Sleep(0.05);
+  }
+  ASSERT_EQ(seen.size(), 4u) << "the pictures did not all settle at their place";
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], order[i % 3]);
+  Key("space");
+  EXPECT_EQ(program.Wait(10), 0);
+}
+
+TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
+  Program program;
+  // The .jpg comes first in the list: the large picture, then the small one.
+  QImage large(800, 600, QImage::Format_RGB32);
+  large.fill(QColor(200, 180, 40));
+  ASSERT_TRUE(large.save(QString::fromStdString(program.PictureFolder() + "/grande.jpg"), "JPEG", 90));
+  const std::string small = test::BmpBytes(200, 150, 0x3060F0);
+  FILE* f = fopen((program.PictureFolder() + "/petite.bmp").c_str(), "wb");
+  fwrite(small.data(), 1, small.size(), f);
+  fclose(f);
+  program.WriteSettings(3000, Program::WindowsPath(program.PictureFolder()) + "\\", 9, 10000);
+  program.Start({});
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+
+  // Wait until the small picture has arrived after the large one left.
+  const QRect small_place(412, 309, 200, 150);
+  QImage shot;
+  bool arrived = false;
+  for (int i = 0; i < 200 && !arrived; ++i) {
+    Sleep(0.05);
+    shot = Screenshot();
+    arrived = shot.pixel(512, 384) == 0xFF3060F0u && shot.pixel(150, 100) == kBlack;
+  }
+  ASSERT_TRUE(arrived);
+  Sleep(0.3);  // the entry paints its last rows
+  shot = Screenshot();
+  // The closing line lies 10 pixels above the screen's middle: row 374.
+  const QRect large_place(112, 84, 800, 600);
+  long wrong = 0;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      if (small_place.contains(x, y)) {
+        wrong += shot.pixel(x, y) != 0xFF3060F0u;
+        continue;
+      }
+      const bool blank_right_of_new = x >= 612 && y >= 309;  // the cycle's closing blank
+      const bool erased = large_place.contains(x, y) && y < 374 && !blank_right_of_new;
+      wrong += shot.pixel(x, y) != (erased ? kBlack : kBackground);
+    }
+  EXPECT_EQ(wrong, 0);
+  Key("Escape");
+  EXPECT_EQ(program.Wait(10), 0);
+}
+
+}  // namespace
+}  // namespace lumivel::e2e
