@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick fonts-dejavu-core
-  clang libclang-rt-14-dev
+  libxcb1-dev clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

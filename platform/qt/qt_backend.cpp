@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <xcb/xcb.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -54,15 +56,34 @@ QString WithLineBreaks(const std::string& text) {
   return s;
 }
 
+// Asks the window manager to keep the window out of the task bar and the
+// pager; Qt has no word for that. Qt merges its own states into this property.
+void KeepOutOfTaskBar(QWidget& window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* c = x11->connection();
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+  };
+  const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom("_NET_WM_STATE"),
+                      XCB_ATOM_ATOM, 32, 2, states);
+  xcb_flush(c);
+}
+
 }  // namespace
 
 // The show window FmScr with its canvas PbImg: borderless over the whole
-// screen, outside the window manager's reach (no task-bar entry), pointer hidden.
+// screen, on top, out of the task bar, pointer hidden. It stays a managed
+// window so that the message boxes it owns can stand above it.
 class ShowWindow final : public QWidget {
  public:
   ShowWindow(std::function<void(std::function<void(WindowHandlers&)>)> dispatch, Canvas& canvas)
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                             Qt::WindowStaysOnTopHint),
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
         dispatch_(std::move(dispatch)),
         canvas_(canvas) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -183,6 +204,8 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
   // --- MessageBoxes
   void ShowErrorMessage(const std::string& text, const std::string& title) override {
     App();
+    // The box must get the keys that the show window holds.
+    if (window) window->releaseKeyboard();
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), WithLineBreaks(text),
                     QMessageBox::Ok, window.get());
     box.setTextFormat(Qt::PlainText);
@@ -223,7 +246,9 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
     window = std::make_unique<ShowWindow>(
         [this](std::function<void(WindowHandlers&)> h) { Dispatch(h); }, form.PbImg());
     window->setGeometry(PrimaryScreen()->geometry());
-    window->show();
+    window->winId();
+    KeepOutOfTaskBar(*window);
+    window->showFullScreen();
     window->raise();
     window->activateWindow();
     window->setFocus();
