@@ -1,25 +1,22 @@
 #pragma once
 // Decoding the next picture ahead, on a worker thread, while the current one
 // stands still. The show still asks for the file when it needs it; it gets the
-// picture decoded ahead only when the file is the same as when that decode
-// began and ended (size, modification time, inode), otherwise it is decoded
-// then. A decode that failed fails again, the same way, where the show asks.
+// picture decoded ahead only when the file then still holds the very bytes
+// that were decoded, otherwise it is decoded then. Sizes and times cannot tell:
+// a file rewritten in place within one tick of the file system's clock, or by
+// a tool that keeps the dates, keeps both. A decode that failed fails again,
+// the same way, where the show asks.
 
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
 
 namespace lumivel {
-
-struct FileStamp {
-  long long size = -1, mtime_ns = 0, inode = 0;
-  bool operator==(const FileStamp&) const = default;
-  bool Valid() const { return size >= 0; }
-};
 
 class PicturePrefetcher {
  public:
@@ -33,16 +30,21 @@ class PicturePrefetcher {
   void Prefetch(const std::string& windows_path);
   // LoadPictureFile, served from the decode ahead where it still holds.
   PicturePtr Load(const std::string& windows_path);
+  // Waits until the decode ahead, if any, has finished.
+  void WaitForDecodeAhead() const {
+    if (pending_.valid()) pending_.wait();
+  }
 
   int served_ahead = 0;  // how many loads the decode ahead served
 
  private:
   struct Result {
-    FileStamp before, after;
+    // The file's bytes, read before the decode and found again after it;
+    // nothing when they changed meanwhile or could not be read.
+    std::optional<std::string> bytes;
     PicturePtr picture;
     std::exception_ptr error;
   };
-  static FileStamp Stamp(const std::string& host_path);
   Result Decode(const std::string& host_path, const std::string& windows_path) const;
 
   const FileSystem& files_;

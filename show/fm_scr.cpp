@@ -1,7 +1,6 @@
 #include "show/fm_scr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "platform/errors.h"
@@ -11,11 +10,6 @@
 namespace lumivel {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool HasRoutines(Int16 type) { return type >= 1 && type <= 12; }
 
@@ -94,13 +88,19 @@ void FmScr::Form_Resize(int width_px, int height_px) {
   state.PbImg.Resize(width_px, height_px);
 }
 
-void FmScr::CheckPictureStillThere(const std::string& name) {
+std::string FmScr::CheckPictureStillThere(const std::string& name) {
   const std::string& folder = state.settings.ImageFolder;
-  const auto found = platform_.files.DirectorySearch(folder + name, 1);
-  const std::string first = found.empty() ? std::string() : found.front();
-  if (Upper(first) != Upper(name)) {
+  std::vector<std::string> found = platform_.files.DirectorySearch(folder + name, 1);
+  if (!found.empty() && found.front() != name) {
+    // Found in other capitals. The host's own names do not ignore letter case:
+    // the file goes on under the name found, unless its own name still stands.
+    found = platform_.files.DirectorySearch(folder + name);
+    if (std::find(found.begin(), found.end(), name) != found.end()) return name;
+  }
+  if (found.empty() || UpperCase(found.front()) != UpperCase(name)) {
     Report("L'image " + folder + name + "\n\r" + "n'existe plus ou a été déplacée.", "Affichage");
   }
+  return found.front();
 }
 
 void FmScr::Place() {
@@ -134,8 +134,9 @@ void FmScr::SlideCycle() {
   state.ImFond.SetLeft(state.SW());
   state.ImFond.SetTop(state.SH());
 
-  CheckPictureStillThere(state.ImageNames[std::size_t(state.ImageIndex - 1)]);
-  state.ImFond.SetPicture(pictures.Load(PicturePath(state.ImageIndex)));
+  const std::string& listed = state.ImageNames[std::size_t(state.ImageIndex - 1)];
+  const std::string name = CheckPictureStillThere(listed);
+  state.ImFond.SetPicture(pictures.Load(state.settings.ImageFolder + name));
 
   if (HasRoutines(state.CurrentTransition)) ExitTransition(state, state.CurrentTransition);
 

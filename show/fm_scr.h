@@ -41,7 +41,8 @@ class FmScr final : public WindowHandlers {
  private:
   std::string CommandStart() const { return platform_.command_line.substr(0, 2); }
   void ListImages();
-  void CheckPictureStillThere(const std::string& name);
+  // The name to load the picture by; the message and the end where it is gone.
+  std::string CheckPictureStillThere(const std::string& name);
   void Place();
   void ChooseTransition();
   std::string PicturePath(Int16 index) const;

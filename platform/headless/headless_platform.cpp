@@ -69,9 +69,10 @@ std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until)
         next_input != inputs_.end() && (!due || next_input->at <= std::max(*due, clock.Now()));
     if (input_first) {
       if (next_input->at > until) break;
-      const Input input = next_input->input;
+      const Scheduled scheduled = *next_input;
       inputs_.erase(next_input);
-      clock.SleepUntil(next_input->at);
+      clock.SleepUntil(scheduled.at);
+      const Input input = scheduled.input;
       Dispatch([&] {
         switch (input) {
           case Input::KeyUp: form.Form_KeyUp(); break;
