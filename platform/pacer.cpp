@@ -7,24 +7,31 @@ namespace lumivel {
 
 Micros Pacer::NextRefreshAfter(Micros t) const {
   const double hz = screen_.RefreshHz() > 0 ? screen_.RefreshHz() : 60.0;
-  const double period = 1e6 / hz;
-  double k = std::floor(double(t) / period) + 1;
+  // Refresh k falls at k / hz seconds; k x 1e6 / hz is exact for whole rates.
+  auto boundary = [hz](double k) { return Micros(std::ceil(k * 1e6 / hz - 1e-6)); };
+  double k = std::floor(double(t) * hz / 1e6) + 1;
   // The division may land a hair short of a boundary: the next one is strictly later.
-  while (Micros(std::ceil(k * period)) <= t) k += 1;
-  return Micros(std::ceil(k * period));
+  while (boundary(k) <= t) k += 1;
+  return boundary(k);
+}
+
+void Pacer::Present(Canvas& canvas) {
+  screen_.Present(canvas);
+  next_present_ = NextRefreshAfter(clock_.Now());
 }
 
 void Pacer::EndFrame(Canvas& canvas) {
-  screen_.Present(canvas);
-  clock_.SleepUntil(NextRefreshAfter(clock_.Now()));
+  Present(canvas);
+  clock_.SleepUntil(next_present_);
 }
 
 void Pacer::NominalDraw() { due_ = std::max(due_, clock_.Now()) + kNominalDrawMicros; }
 
 void Pacer::DelayLoop(Canvas& canvas, Int16 iterations) {
   const double wait = std::max<double>(iterations, 0) * kDelayIterationMicros;
-  due_ = std::max(due_, clock_.Now()) + Micros(std::llround(wait));
-  screen_.Present(canvas);
+  const Micros now = clock_.Now();
+  due_ = std::max(due_, now) + Micros(std::llround(wait));
+  if (now >= next_present_) Present(canvas);
   clock_.SleepUntil(due_);
 }
 

@@ -20,18 +20,20 @@ class Pacer {
   void EndFrame(Canvas& canvas);
   // A wipe's draw: it takes at least the nominal draw time.
   void NominalDraw();
-  // The busy wait of a wipe pass: presents, then waits out the nominal time of
-  // the pass's draws and of the given number of empty iterations.
+  // The busy wait of a wipe pass: presents when a display refresh has come
+  // since the last presentation (a screen shows no more), then waits out the
+  // nominal time of the pass's draws and of the given number of empty iterations.
   void DelayLoop(Canvas& canvas, Int16 iterations);
   // Shows what changed, at once.
-  void Present(Canvas& canvas) { screen_.Present(canvas); }
+  void Present(Canvas& canvas);
 
   Micros NextRefreshAfter(Micros t) const;
 
  private:
   Clock& clock_;
   Screen& screen_;
-  Micros due_ = 0;  // when the nominal time of the draws so far has passed
+  Micros due_ = 0;           // when the nominal time of the draws so far has passed
+  Micros next_present_ = 0;  // the display refresh after the last presentation
 };
 
 }  // namespace lumivel

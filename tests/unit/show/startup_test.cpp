@@ -17,6 +17,7 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "test_show";
   static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
   return app;
 }
