@@ -1,6 +1,7 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <xcb/xcb.h>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,9 @@
 namespace lumivel::qt {
 
 namespace {
+
+// A window manager that never maps the window must not stop the show.
+constexpr qint64 kWindowWaitMs = 2000;
 
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
@@ -197,7 +202,36 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
       // A firing inside a handler (a message box's own event loop) is dropped.
-      if (!dispatching_) Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+      if (dispatching_) return;
+      // Drawn before the window is on screen, a whole transition would be lost.
+      if (holding_firings_) {
+        held_firing_ = true;
+        return;
+      }
+      Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+    });
+  }
+  bool WindowOnScreen() const {
+    return window && window->windowHandle() && window->windowHandle()->isExposed();
+  }
+  // Until the window is on screen, and painted, or a moment has passed.
+  void WaitForWindowOnScreen() {
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick;  // wakes the wait below, so that it ends in time
+    tick.start(20);
+    holding_firings_ = true;
+    while (!ended_ && !WindowOnScreen() && waited.elapsed() < kWindowWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    holding_firings_ = false;
+    if (ended_ || !held_firing_) return;
+    held_firing_ = false;
+    // The firing that came meanwhile runs as soon as the event loop does.
+    QTimer::singleShot(0, timer_.get(), [this] {
+      if (!dispatching_ && timer_ && timer_->isActive()) {
+        Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+      }
     });
   }
 
@@ -253,6 +287,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
     window->activateWindow();
     window->setFocus();
     window->grabKeyboard();
+    WaitForWindowOnScreen();
     if (ended_) return exit_code_;
     const int result = App().exec();
     return ended_ ? exit_code_ : result;
@@ -272,6 +307,8 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
   std::unique_ptr<QTimer> timer_;
   WindowHandlers* form_ = nullptr;
   bool dispatching_ = false;
+  bool holding_firings_ = false;
+  bool held_firing_ = false;
   bool ended_ = false;
   int exit_code_ = 0;
   int screen_w_ = 0;

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The system measurements of Lumivel, in one table: the pause at a change of
+# picture, the CPU time while a picture stands still, the memory of a long
+# show, the start-up, and the time to the first pixel of a 6000 x 4000 JPEG
+# against feh under the same Xvfb. Figures are medians of several runs.
+#
+#   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick]
+#
+# DIR defaults to $LUMIVEL_BUILD_DIR, else build-sys/ (configured as Release
+# when it does not exist yet). --quick: 3 runs and 100 cycles of the memory
+# show instead of 7 runs and 1000 cycles.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
+runs=7
+idle_runs=3
+cycles=1000
+while (($#)); do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --cycles) cycles=$2; shift 2 ;;
+    --quick) runs=3; idle_runs=1; cycles=100; shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--cycles N] [--quick]" >&2; exit 2 ;;
+  esac
+done
+
+log() { echo "$*" >&2; }
+
+# --- what the measurements need: feh (only here) and Xvfb
+need=()
+command -v feh >/dev/null || need+=(feh)
+command -v Xvfb >/dev/null || need+=(xvfb)
+if ((${#need[@]})); then
+  log "Installing: ${need[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
+fi
+
+# --- the programs
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target lumivel system_pictures load_pause memory_peak screen_probe >&2
+bin=$build/bench/system
+pictures=$("$bin/system_pictures")
+
+work=$(mktemp -d /tmp/lumivel-system.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- an X server of our own, on the first free display of :80 to :89
+display=""
+for n in 80 81 82 83 84 85 86 87 88 89; do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    display=":$n"
+    break
+  fi
+  xvfb_pid=""
+done
+[ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
+export DISPLAY=$display
+
+# The real program in a folder of its own, its settings beside it.
+mkdir -p "$work/prog/runtime"
+chmod 700 "$work/prog/runtime"
+cp "$build/lumivel" "$work/prog/lumivel"
+settings() {  # interval folder transition delay
+  local folder
+  folder="C:$(echo "$2/" | tr / '\\')"
+  printf ' %d \r\n%s\r\n%d\r\n %d \r\n' "$1" "$folder" "$3" "$4" >"$work/prog/Lumivel.par"
+}
+probe() { "$bin/screen_probe" "$@" 2>/dev/null || true; }
+probe_lumivel() {
+  probe "$@" --env "XDG_RUNTIME_DIR=$work/prog/runtime" --env "HOME=$work/prog" \
+    --env QT_QPA_PLATFORM=xcb --env LANG=C.UTF-8 -- "$work/prog/lumivel" /s
+}
+# The value of the first key=value field of that key, from stdin.
+field() { awk -v k="$1" '!done { for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) {
+  print substr($i, length(k) + 2); done = 1; break } }'; }
+median() { tr ' ' '\n' | { grep -E '^-?[0-9.]+$' || true; } | sort -g | awk '{v[NR]=$1} END {
+  if (NR == 0) { print "n/a"; exit }
+  if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "%.4g\n", m }'; }
+
+declare -A samples
+add() { samples[$1]="${samples[$1]:-} $2"; }
+med() { echo "${samples[$1]:-}" | median; }
+
+# --- start-up and the first pixel, side by side with feh, runs interleaved
+big=$pictures/one6000/a.jpg
+log "start-up and first pixel: $runs runs"
+for ((i = 1; i <= runs; i++)); do
+  for type in 7 1; do
+    settings 10000 "$pictures/one6000" "$type" 10000
+    out=$(probe_lumivel)
+    add "big$type.window" "$(echo "$out" | field window_ms)"
+    add "big$type.picture" "$(echo "$out" | field picture_ms)"
+    add poll "$(echo "$out" | field poll_ms)"
+  done
+  out=$(probe --env "HOME=$work" -- "$(command -v feh)" -F --zoom 100 "$big")
+  add feh.picture "$(echo "$out" | field picture_ms)"
+  settings 10000 "$pictures/one1920" 7 10000
+  out=$(probe_lumivel)
+  add small.window "$(echo "$out" | field window_ms)"
+  add small.picture "$(echo "$out" | field picture_ms)"
+done
+
+# --- the CPU time while a picture stands still, DisplayInterval 10000
+for set in jpeg6000 jpeg1920; do
+  log "waiting: $idle_runs runs of 10 s with $set"
+  for ((i = 1; i <= idle_runs; i++)); do
+    settings 10000 "$pictures/$set" 1 10000
+    out=$(probe_lumivel --timeout 40 --idle 10)
+    line=$(echo "$out" | grep 'RESULT idle' || true)
+    add "$set.percent" "$(echo "$line" | field percent)"
+    add "$set.cpu" "$(echo "$line" | field cpu_ms)"
+    add "$set.ended" "$(echo "$line" | field ended_threads_ms)"
+    add "$set.main" "$(echo "$out" | sed -nE 's/.*\(main\) ([0-9.]+) ms, ([0-9]+) wake-ups.*/\1/p')"
+    add "$set.wakeups" "$(echo "$out" | sed -nE 's/.*\(main\) ([0-9.]+) ms, ([0-9]+) wake-ups.*/\2/p')"
+  done
+done
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+
+# --- in process: the load pause and the memory of a long show
+log "load pause"
+pause_hd=$("$bin/load_pause" --cycles 12 --screen 1920x1080 | grep '^RESULT' || true)
+pause_4k=$("$bin/load_pause" --cycles 12 --screen 3840x2160 | grep '^RESULT' || true)
+pause() {  # screen type mode key
+  local text=$pause_hd
+  [ "$1" = 4k ] && text=$pause_4k
+  echo "$text" | { grep "type=$2 mode=$3 " || true; } | field "$4"
+}
+log "memory: $cycles cycles at 3840x2160"
+memory=$("$bin/memory_peak" --cycles "$cycles" | grep '^RESULT' || true)
+mem() { echo "$memory" | { grep "cycles=$1 " || true; } | field "$2"; }
+budget=$(echo "$memory" | field budget_mb)
+peak=$(echo "$memory" | tail -n 1 | field peak_mb)
+decode=$(echo "$pause_hd" | field decode_ms)
+
+# --- the table
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "n/a" }'; }
+num() { awk -v a="$1" -v d="${2:-1}" 'BEGIN { if (a == "" || a == "n/a") print "n/a"; else printf "%.*f", d, a }'; }
+cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
+echo
+echo "Lumivel system measurements: $(nproc) CPUs, $cpu; Xvfb 1920x1080x24."
+echo "Medians: start-up $runs runs, waiting $idle_runs runs, pause 11 cycles per row."
+echo
+row() { printf '| %-52s | %11s | %-12s | %-22s |\n' "$1" "$2" "$3" "$4"; }
+row "measurement" "figure" "target" "ratio"
+row "---" "---:" "---" "---"
+for s in hd 4k; do
+  label=1920x1080
+  [ $s = 4k ] && label=3840x2160
+  for type in 7 1; do
+    draw=$(pause $s $type ahead first_draw_ms)
+    frame=$(pause $s $type ahead first_frame_ms)
+    slow=$(pause $s $type in-cycle first_frame_ms)
+    row "pause $label, type $type: firing to first draw" "$(num "$draw" 2) ms" "2 ms" "$(ratio "$draw" 2) target"
+    row "pause $label, type $type: firing to first frame" "$(num "$frame" 2) ms" "2 ms" "$(ratio "$frame" 2) target"
+    row "  same, without the decode ahead" "$(num "$slow" 1) ms" "reference" "ahead $(ratio "$frame" "$slow") of it"
+  done
+done
+for set in jpeg6000 jpeg1920; do
+  label="6000x4000"
+  [ $set = jpeg1920 ] && label="1920x1080"
+  pct=$(med $set.percent)
+  main=$(med $set.main)
+  row "waiting 10 s, $label JPEGs: CPU, whole process" "$(num "$pct" 2) %" "under 1 %" "$(ratio "$pct" 1) target"
+  row "  of it the decode ahead (ended threads)" "$(num "$(med $set.ended)" 0) ms" "" "$(awk -v m="$(med $set.ended)" 'BEGIN { printf "%.2f %%", m / 100 }') of the 10 s"
+  row "  of it the main thread ($(med $set.wakeups) wake-ups)" "$(num "$main" 1) ms" "" "$(awk -v m="$main" 'BEGIN { printf "%.3f %%", m / 100 }') of the 10 s"
+done
+row "memory 3840x2160, 6000x4000: after 10 cycles" "$(mem 10 rss_mb) MiB" "$budget MiB" "$(ratio "$(mem 10 rss_mb)" "$budget") budget"
+for n in 100 1000; do
+  if [ "$cycles" -ge $n ]; then
+    row "  after $n cycles" "$(mem $n rss_mb) MiB" "flat" "$(ratio "$(mem $n rss_mb)" "$(mem 10 rss_mb)") of 10 cycles"
+  fi
+done
+row "  peak over $cycles cycles" "$peak MiB" "$budget MiB" "$(ratio "$peak" "$budget") budget"
+row "start-up, 1920x1080 JPEG: window on screen" "$(num "$(med small.window)") ms" "measured" ""
+row "start-up, 1920x1080 JPEG: first frame of the entry" "$(num "$(med small.picture)") ms" "measured" ""
+row "start-up, 6000x4000 JPEG: window on screen" "$(num "$(med big7.window)") ms" "measured" ""
+row "first pixel of 6000x4000 JPEG, type 7 (blinds)" "$(num "$(med big7.picture)") ms" "below feh" "$(ratio "$(med big7.picture)" "$(med feh.picture)") feh"
+row "first pixel of 6000x4000 JPEG, type 1 (slide)" "$(num "$(med big1.picture)") ms" "below feh" "$(ratio "$(med big1.picture)" "$(med feh.picture)") feh"
+row "first pixel of 6000x4000 JPEG, feh -F --zoom 100" "$(num "$(med feh.picture)") ms" "the peer" ""
+row "screen probe: one poll (6 strips, 1 round trip)" "$(num "$(med poll)" 3) ms" "its latency" ""
