@@ -69,6 +69,8 @@ void FmScr::Form_Load() {
   }
   TmFond.SetInterval(10);
   TmFond.Enable();
+  // The first picture decodes while the window is being shown. Not earlier:
+  // the toolkit must be up before a worker uses its image readers.
   pictures.Prefetch(PicturePath(state.ImageIndex));
 }
 

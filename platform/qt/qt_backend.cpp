@@ -144,7 +144,7 @@ class ShowWindow final : public QWidget {
   Canvas& canvas_;
 };
 
-struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
+struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit {
   Impl(int argc, char** argv)
       : argc_(argc),
         argv_(argv),
@@ -152,7 +152,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
         lock(FileInstanceLock::DefaultPath()),
         decoder(MakeQtPictureDecoder()),
         platform{JoinArguments(argc, argv), *this, clock, *this, *this, files, random, lock,
-                 *decoder} {}
+                 *decoder, this} {}
 
   // --- the application, made on first need
   QApplication& App() {
@@ -165,16 +165,27 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
       app_ = std::make_unique<QApplication>(argc_, argv_);
       QApplication::setQuitOnLastWindowClosed(false);
       dialogs = MakeQtDialogToolkit();
-      platform.dialogs = dialogs.get();
     }
     return *app_;
+  }
+
+  // --- DialogToolkit: the widgets' toolkit, once the application exists
+  std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem& on) override {
+    App();
+    return dialogs->MakeForm(name, on);
   }
   QScreen* PrimaryScreen() { return App().primaryScreen(); }
 
   // --- Screen
-  int WidthPixels() const override { return screen_w_; }
-  int HeightPixels() const override { return screen_h_; }
-  double RefreshHz() const override { return refresh_hz_; }
+  // The screen is asked for only when the show needs it: a run that ends
+  // before (preview mode, another copy) never opens the display.
+  int WidthPixels() const override { return ScreenRead().screen_w_; }
+  int HeightPixels() const override { return ScreenRead().screen_h_; }
+  double RefreshHz() const override { return ScreenRead().refresh_hz_; }
+  const Impl& ScreenRead() const {
+    if (screen_w_ == 0) const_cast<Impl*>(this)->ReadScreen();
+    return *this;
+  }
   void Present(Canvas&) override {
     if (window) window->PresentChanged();
   }
@@ -270,11 +281,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes {
   int Run(WindowHandlers& form) {
     form_ = &form;
     dispatching_ = true;
-    std::optional<int> code = RunHandler(*this, [&] {
-      App();
-      ReadScreen();
-      form.Form_Load();
-    });
+    std::optional<int> code = RunHandler(*this, [&] { form.Form_Load(); });
     dispatching_ = false;
     if (code) return *code;
     window = std::make_unique<ShowWindow>(
