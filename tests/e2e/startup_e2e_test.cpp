@@ -20,6 +20,10 @@ TEST(StartUpOnX, PreviewEndsAtOnceAndShowsNothing) {
   program.Start({"/p", "1234"});
   EXPECT_EQ(program.Wait(5), 0);
   EXPECT_TRUE(FindWindows("Lumivel").empty());
+  // Preview mode does not even need a display.
+  const CommandResult headless = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                       program.folder() + "/lumivel /p 1234");
+  EXPECT_EQ(headless.code, 0);
 }
 
 TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {
