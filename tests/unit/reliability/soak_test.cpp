@@ -61,7 +61,12 @@ TEST_P(Soak, MemoryStaysFlatAndNoDescriptorIsLeftOpen) {
     EXPECT_GE(h.form->pictures.served_ahead, cycles - 1);
   }
   EXPECT_EQ(test::OpenDescriptors(), descriptors_before);
+#ifndef __SANITIZE_ADDRESS__
+  // AddressSanitizer holds freed memory back (its quarantine, up to 256 MB) to
+  // catch a use after free, so resident memory grows there by design; its leak
+  // check stands in for this bound.
   EXPECT_LE(resident_at_end - resident_after_warm_up, kMemoryNoiseBytes);
+#endif
   std::printf(
       "[ figures  ] type %d: %d cycles, resident %ld KB after %d, %ld KB at the end, "
       "slowest cycle %.2f ms\n",
