@@ -2,7 +2,9 @@
 // The canvas PbImg: a software frame buffer of device pixels, 0xFFRRGGBB, that
 // every draw of the show goes into and the window presents.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -18,6 +20,27 @@ enum class RasterOp {
 
 inline constexpr std::uint32_t kBackgroundColour = 0xFF050000u;  // RGB(5, 0, 0)
 inline constexpr std::uint32_t kAlphaBits = 0xFF000000u;
+
+// Memory on a page boundary, as a window system's shared images are. A copy
+// whose target lies a few bytes past its source modulo 4 KB runs at half its
+// speed or less (the processor takes the loads for aliases of the stores just
+// made); on page boundaries the canvas and such an image are 0 bytes apart.
+template <class T>
+struct PageAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kPage{4096};
+  PageAligned() = default;
+  template <class U>
+  PageAligned(const PageAligned<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kPage)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, kPage); }
+  template <class U>
+  bool operator==(const PageAligned<U>&) const {
+    return true;
+  }
+};
+
+using PagePixels = std::vector<std::uint32_t, PageAligned<std::uint32_t>>;
 
 class Canvas {
  public:
@@ -47,26 +70,39 @@ class Canvas {
   std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
   const std::uint32_t* Row(int y) const { return pixels_.data() + std::size_t(y) * width_; }
   const std::uint32_t* Pixels() const { return pixels_.data(); }
-  std::uint32_t* MutablePixels() { return pixels_.data(); }
+  // Writing through it makes the canvas forget which part it knows to be
+  // blank: write before the next draw, not after.
+  std::uint32_t* MutablePixels() {
+    for (PixelRect& known : blank_known_) known = {};
+    return pixels_.data();
+  }
 
   // The pixels changed since the last call; the window presents only those.
   PixelRect TakeChanged();
   const PixelRect& Changed() const { return changed_; }
 
  private:
-  struct Mapping;
   bool MapAxis(double t, double tl, double s, double sl, int picture_px, int canvas_px,
-               PixelSpan& span, std::vector<int>& index, int& offset) const;
+               bool want_index, PixelSpan& span, std::vector<int>& index, int& offset) const;
+  void Fill(const PixelRect& target, std::uint32_t colour, RasterOp op);
+  void FillBlank(const PixelRect& target);
+  void ForgetBlank(const PixelRect& target);
+  void KeepKnownBlank(const PixelRect* list, int n);
   void Blit(const Picture& p, const PixelRect& target, const std::vector<int>* cols, int col_offset,
             const std::vector<int>* rows, int row_offset, RasterOp op);
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  PagePixels pixels_;
   PicturePtr blank_;
   PixelRect changed_;
   std::vector<int> scratch_cols_;
   std::vector<int> scratch_rows_;
+  PagePixels fill_row_;  // a row of fill_colour_ and a page more: the source of fills
+  std::uint32_t fill_colour_ = 0;
+  static constexpr int kKnownBlank = 4;
+  PixelRect blank_known_[kKnownBlank];  // hold only kBackgroundColour; the most recent first
+  std::vector<PixelRect> parts_, next_parts_;  // scratch of FillBlank
 };
 
 // The plain per-pixel form of DrawPicture, written for obviousness: tests

@@ -11,11 +11,17 @@
 
 namespace lumivel {
 
+class PixelPool;
+
 class Picture {
  public:
   static std::shared_ptr<const Picture> Solid(int width_px, int height_px, std::uint32_t colour);
   static std::shared_ptr<const Picture> FromPixels(int width_px, int height_px,
                                                    std::vector<std::uint32_t> pixels);
+  // Its pixel memory goes back to `pool` when the last holder lets it go.
+  static std::shared_ptr<const Picture> FromPixels(int width_px, int height_px,
+                                                   std::vector<std::uint32_t> pixels,
+                                                   std::shared_ptr<PixelPool> pool);
 
   int WidthPixels() const { return width_; }
   int HeightPixels() const { return height_; }

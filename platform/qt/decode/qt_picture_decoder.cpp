@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -125,12 +126,13 @@ bool ConvertInto(const QImage& image, std::vector<std::uint32_t>& pixels) {
 
 class QtPictureDecoder final : public PictureDecoder {
  public:
-  QtPictureDecoder() {
+  explicit QtPictureDecoder(std::shared_ptr<PixelPool> pool) : pool_(std::move(pool)) {
     // Qt's limit is one setting for the whole process: set it once, before any
     // decoder can be in use on another thread.
     static const bool raised = [] {
       const int limit = QImageReader::allocationLimit();
-      if (limit != 0 && limit < kAllocationLimitMb) QImageReader::setAllocationLimit(kAllocationLimitMb);
+      if (limit != 0 && limit < kAllocationLimitMb)
+        QImageReader::setAllocationLimit(kAllocationLimitMb);
       return true;
     }();
     (void)raised;
@@ -169,7 +171,12 @@ class QtPictureDecoder final : public PictureDecoder {
     std::vector<std::uint32_t> pixels;
     QImage image;
     try {
-      pixels.assign(std::size_t(w) * std::size_t(h), kOpaque);
+      const std::size_t count = std::size_t(w) * std::size_t(h);
+      if (pool_) {
+        pixels = pool_->Take(count, kOpaque);
+      } else {
+        pixels.assign(count, kOpaque);
+      }
       const QImage::Format announced = reader.imageFormat();
       if (announced == QImage::Format_RGB32 || announced == QImage::Format_ARGB32) {
         image = QImage(reinterpret_cast<uchar*>(pixels.data()), w, h, qsizetype(w) * 4, announced);
@@ -190,14 +197,25 @@ class QtPictureDecoder final : public PictureDecoder {
       Fail("Image incorrecte", shown_name);
     }
     image = QImage();
-    return Picture::FromPixels(w, h, std::move(pixels));
+    return Picture::FromPixels(w, h, std::move(pixels), pool_);
   }
+
+ private:
+  const std::shared_ptr<PixelPool> pool_;
 };
 
 }  // namespace
 
 std::unique_ptr<PictureDecoder> MakeQtPictureDecoder() {
-  return std::make_unique<QtPictureDecoder>();
+  return MakeQtPictureDecoder(std::make_shared<PixelPool>());
+}
+
+std::unique_ptr<PictureDecoder> MakeQtPictureDecoder(std::shared_ptr<PixelPool> pool) {
+  // Qt takes the first thread that touches it for its main thread. Pictures
+  // may be decoded on a worker before the application object exists, so
+  // touch it here, on the thread that will make that object.
+  QThread::currentThread();
+  return std::make_unique<QtPictureDecoder>(std::move(pool));
 }
 
 }  // namespace lumivel

@@ -80,6 +80,75 @@ TEST(Canvas, RandomDrawsMatchReference) {
   }
 }
 
+// Blank fills skip what the canvas knows to be blank already. Whatever mix of
+// draws comes, the pixels stay those of the plain form, and every pixel that
+// differs from what was last presented lies inside the changed rectangle.
+TEST(Canvas, BlankFillsSkipOnlyWhatIsBlankAlready) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(-200, 800), len(1, 700);
+  std::uniform_int_distribution<int> kind(0, 5);
+  const PicturePtr p = PatternPicture(23, 17, 8);
+  Canvas canvas(48, 36);
+  const PicturePtr blank = canvas.BlankPicture();
+  std::vector<std::uint32_t> expected = Snapshot(canvas);
+  std::vector<std::uint32_t> presented = expected;
+  canvas.TakeChanged();
+  for (int i = 0; i < 3000; ++i) {
+    const Single x = Single(pos(rng)), y = Single(pos(rng)), w = Single(len(rng)),
+                 h = Single(len(rng));
+    const int k = kind(rng);
+    if (k <= 2) {  // the blank: unstretched as the slides draw it, or stretched as the bands
+      const Single sw = k == 2 ? Single(len(rng)) : w, sh = k == 2 ? Single(len(rng)) : h;
+      DrawPictureReference(expected, 48, 36, *blank, x, y, w, h, 0, 0, sw, sh, RasterOp::SrcCopy);
+      canvas.DrawPicture(*blank, x, y, w, h, 0, 0, sw, sh);
+    } else if (k == 5 && i % 50 == 0) {
+      canvas.ClearCanvas();
+      std::fill(expected.begin(), expected.end(), kBackgroundColour);
+    } else {
+      const RasterOp op = k == 4 ? RasterOp::SrcErase : RasterOp::SrcCopy;
+      const PicturePtr& from = k == 5 ? blank : p;  // SRCERASE of the blank is no blank fill
+      const RasterOp use = k == 5 ? RasterOp::SrcErase : op;
+      DrawPictureReference(expected, 48, 36, *from, x, y, w, h, 0, 0, w, h, use);
+      canvas.DrawPicture(*from, x, y, w, h, 0, 0, w, h, use);
+    }
+    ASSERT_EQ(Snapshot(canvas), expected) << "draw " << i;
+    if (i % 3 == 0) {
+      const PixelRect changed = canvas.TakeChanged();
+      for (int py = 0; py < 36; ++py)
+        for (int px = 0; px < 48; ++px) {
+          const std::size_t at = std::size_t(py) * 48 + px;
+          const bool inside =
+              px >= changed.x0 && px < changed.x1 && py >= changed.y0 && py < changed.y1;
+          ASSERT_TRUE(inside || presented[at] == expected[at])
+              << "draw " << i << " at " << px << "," << py;
+        }
+      presented = expected;
+    }
+  }
+}
+
+// Rows are copied from their end where the target lies just past the source
+// modulo 4 KB; across 1100 places every distance modulo 4 KB occurs.
+TEST(Canvas, WideCopiesAtEveryPlaceMatchReference) {
+  const PicturePtr p = PatternPicture(300, 3, 6);
+  Canvas canvas(1400, 3);
+  std::vector<std::uint32_t> expected = Snapshot(canvas);
+  for (int x = 0; x < 1100; ++x) {
+    DrawPictureReference(expected, 1400, 3, *p, x * 15.0, 0, 4500, 45, 0, 0, 4500, 45,
+                         RasterOp::SrcCopy);
+    canvas.DrawPicture(*p, Single(x * 15), 0);
+    ASSERT_EQ(Snapshot(canvas), expected) << "at " << x;
+  }
+}
+
+TEST(Canvas, WritesThroughMutablePixelsAreNotMistakenForBlank) {
+  Canvas canvas(8, 4);
+  canvas.ClearCanvas();
+  canvas.MutablePixels()[9] = kBlack;
+  canvas.DrawPicture(*canvas.BlankPicture(), 0, 0);
+  EXPECT_EQ(canvas.Pixel(1, 1), kBackgroundColour);
+}
+
 // A pixel is written when its centre (p + 0.5) x 15 lies in [x, x + w).
 TEST(Canvas, PixelCentreRule) {
   struct Case {
@@ -166,8 +235,12 @@ TEST(Canvas, TracksTheChangedRegion) {
   EXPECT_EQ(canvas.TakeChanged(), (PixelRect{10, 3, 41, 30}));
   canvas.DrawPicture(*p, -1000, -1000);  // nothing visible
   EXPECT_TRUE(canvas.TakeChanged().Empty());
+  // Clearing rewrites what is not blank already: at least both pictures.
   canvas.ClearCanvas();
-  EXPECT_EQ(canvas.TakeChanged(), (PixelRect{0, 0, 100, 80}));
+  const PixelRect cleared = canvas.TakeChanged();
+  EXPECT_EQ(cleared.Union({10, 3, 41, 30}), cleared);
+  canvas.ClearCanvas();  // blank already: nothing changes
+  EXPECT_TRUE(canvas.TakeChanged().Empty());
 }
 
 TEST(Canvas, ResizeKeepsWhatOverlapsAndFillsTheRest) {

@@ -1,0 +1,44 @@
+#include "platform/pixel_pool.h"
+
+namespace lumivel {
+
+std::vector<std::uint32_t> PixelPool::Take(std::size_t count, std::uint32_t value) {
+  std::vector<std::uint32_t> pixels;
+  {
+    const std::lock_guard lock(mutex_);
+    pixels.swap(spare_);
+  }
+  const std::size_t capacity = pixels.capacity();
+  if (capacity >= count && capacity - count <= count / 4 && count > 0) {
+    const std::lock_guard lock(mutex_);
+    ++reused_;
+  } else {
+    pixels = {};  // never two large buffers where one picture needs one
+  }
+  pixels.assign(count, value);
+  return pixels;
+}
+
+void PixelPool::Give(std::vector<std::uint32_t> pixels) noexcept {
+  std::vector<std::uint32_t> earlier;
+  try {
+    const std::lock_guard lock(mutex_);
+    earlier.swap(spare_);
+    spare_.swap(pixels);
+  } catch (...) {
+    // The lock failed: the memory simply goes back to the system.
+  }
+  // Both buffers not kept are freed here, outside the lock.
+}
+
+std::size_t PixelPool::SpareBytes() const {
+  const std::lock_guard lock(mutex_);
+  return spare_.capacity() * sizeof(std::uint32_t);
+}
+
+std::size_t PixelPool::Reused() const {
+  const std::lock_guard lock(mutex_);
+  return reused_;
+}
+
+}  // namespace lumivel
