@@ -276,8 +276,12 @@ void Canvas::Fill(const PixelRect& target, std::uint32_t colour, RasterOp op) {
   }
   if (n < 32) {
     // Narrow bands: a call per row would cost more than the stores.
-    for (int y = target.y0; y < target.y1; ++y, dst += stride)
-      for (int i = 0; i < n; ++i) dst[i] = colour;
+    const Quad c = {colour, colour, colour, colour};
+    for (int y = target.y0; y < target.y1; ++y, dst += stride) {
+      int i = 0;
+      for (; i + 4 <= n; i += 4) StoreQuad(dst + i, c);
+      for (; i < n; ++i) dst[i] = colour;
+    }
     return;
   }
   // Copying a row of the colour that stays in the first-level cache is as fast
