@@ -39,13 +39,13 @@ std::string BmpHeader(int width, int height) {
 }
 
 FlatJpeg Claiming(int width, int height) {
-  FlatJpeg spec;
-  spec.width = width;
-  spec.height = height;
-  spec.components = 3;
-  spec.levels = {{128, 128, 128}};
-  spec.coded_blocks = 4;
-  return spec;
+  FlatJpeg layout;
+  layout.width = width;
+  layout.height = height;
+  layout.components = 3;
+  layout.levels = {{128, 128, 128}};
+  layout.coded_blocks = 4;
+  return layout;
 }
 
 struct BadCase {
@@ -147,11 +147,11 @@ TEST(PictureLimits, LargestAllowedShapesLoad) {
   };
   for (const Allowed& a : {Allowed{32767, 8}, Allowed{8, 32767}, Allowed{8192, 8192}}) {
     SCOPED_TRACE(std::to_string(a.width) + " x " + std::to_string(a.height));
-    FlatJpeg spec;
-    spec.width = a.width;
-    spec.height = a.height;
-    spec.levels = {{40}, {200}};
-    const std::string bytes = MakeFlatJpeg(spec);
+    FlatJpeg layout;
+    layout.width = a.width;
+    layout.height = a.height;
+    layout.levels = {{40}, {200}};
+    const std::string bytes = MakeFlatJpeg(layout);
     ASSERT_LT(bytes.size(), 600u * 1024);
     const PicturePtr picture = folder.PutAndLoad("grande.jpg", bytes);
     ASSERT_EQ(picture->WidthPixels(), a.width);
@@ -164,12 +164,12 @@ TEST(PictureLimits, LargestAllowedShapesLoad) {
 // Decoding keeps no state between calls: one decoder serves several threads.
 TEST(PictureThreads, OneDecoderManyThreads) {
   PictureFolder folder;
-  FlatJpeg spec;
-  spec.width = 256;
-  spec.height = 128;
-  spec.components = 3;
-  spec.levels = {{90, 100, 200}, {200, 60, 128}};
-  const std::string jpeg = folder.Put("a.jpg", MakeFlatJpeg(spec));
+  FlatJpeg layout;
+  layout.width = 256;
+  layout.height = 128;
+  layout.components = 3;
+  layout.levels = {{90, 100, 200}, {200, 60, 128}};
+  const std::string jpeg = folder.Put("a.jpg", MakeFlatJpeg(layout));
   const std::string bmp = folder.Put("b.bmp", SmallBmp());
   const PixelRows jpeg_rows = RowsOf(*folder.Load(jpeg));
   const PixelRows bmp_rows = RowsOf(*folder.Load(bmp));

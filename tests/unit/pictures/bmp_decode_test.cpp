@@ -36,7 +36,7 @@ PixelRows Opaque(PixelRows rows) {
 
 struct BmpCase {
   std::string name;
-  BmpSpec spec;
+  BmpSpec layout;
   PixelRows expected;
 };
 
@@ -46,8 +46,8 @@ std::vector<BmpCase> Cases() {
   for (auto palette : {std::vector<std::uint32_t>{0x000080, 0xFFFF00},
                        // Light colour first: Qt swaps the two internally.
                        std::vector<std::uint32_t>{0xFFFFFF, 0x000000}}) {
-    BmpSpec spec{9, 2, 1, 0, false, palette, {}, PackBmpRows(bits1, 1)};
-    cases.push_back({"1 bit, colour 0 = " + std::to_string(palette[0]), spec, Coloured(palette, bits1)});
+    BmpSpec layout{9, 2, 1, 0, false, palette, {}, PackBmpRows(bits1, 1)};
+    cases.push_back({"1 bit, colour 0 = " + std::to_string(palette[0]), layout, Coloured(palette, bits1)});
   }
 
   const PixelRows bits4 = {{0, 1, 2, 3, 15}, {4, 5, 6, 7, 8}, {9, 10, 11, 12, 13}};
@@ -103,13 +103,13 @@ TEST(BmpDecode, EveryDepthGivesTheStoredColours) {
     SCOPED_TRACE(c.name);
     PicturePtr picture;
     try {
-      picture = folder.PutAndLoad("image.bmp", MakeBmp(c.spec));
+      picture = folder.PutAndLoad("image.bmp", MakeBmp(c.layout));
     } catch (const std::exception& e) {
       ADD_FAILURE() << e.what();
       continue;
     }
-    EXPECT_EQ(picture->WidthPixels(), c.spec.width);
-    EXPECT_EQ(picture->HeightPixels(), c.spec.height);
+    EXPECT_EQ(picture->WidthPixels(), c.layout.width);
+    EXPECT_EQ(picture->HeightPixels(), c.layout.height);
     EXPECT_EQ(RowsOf(*picture), c.expected);
   }
 }

@@ -151,13 +151,13 @@ TEST(JpegDecode, OrientationTagIsNotApplied) {
 // Cut inside its scan, a JPEG shows what decodes, like other viewers: the
 // blocks before the cut are exact.
 TEST(JpegDecode, TruncatedScanShowsWhatDecodes) {
-  FlatJpeg spec;
-  spec.width = 64;
-  spec.height = 16;
-  spec.levels = {{10}, {60}, {110}, {160}, {210}};
-  spec.coded_blocks = 5;
+  FlatJpeg layout;
+  layout.width = 64;
+  layout.height = 16;
+  layout.levels = {{10}, {60}, {110}, {160}, {210}};
+  layout.coded_blocks = 5;
   PictureFolder folder;
-  const PicturePtr picture = folder.PutAndLoad("coupee.jpg", MakeFlatJpeg(spec));
+  const PicturePtr picture = folder.PutAndLoad("coupee.jpg", MakeFlatJpeg(layout));
   ASSERT_EQ(picture->WidthPixels(), 64);
   ASSERT_EQ(picture->HeightPixels(), 16);
   for (int block = 0; block < 5; ++block)

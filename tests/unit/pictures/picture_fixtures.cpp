@@ -66,27 +66,27 @@ long long StatusField(const char* name) {
 
 }  // namespace
 
-std::string MakeBmp(const BmpSpec& spec) {
-  const bool v5 = !spec.masks.empty();
+std::string MakeBmp(const BmpSpec& layout) {
+  const bool v5 = !layout.masks.empty();
   const std::uint32_t info_size = v5 ? 124 : 40;
-  const std::uint32_t offset = 14 + info_size + 4 * std::uint32_t(spec.palette.size());
+  const std::uint32_t offset = 14 + info_size + 4 * std::uint32_t(layout.palette.size());
   std::string s = "BM";
-  Put32(s, offset + std::uint32_t(spec.data.size()));
+  Put32(s, offset + std::uint32_t(layout.data.size()));
   Put32(s, 0);
   Put32(s, offset);
   Put32(s, info_size);
-  Put32(s, std::uint32_t(spec.width));
-  Put32(s, std::uint32_t(spec.top_down ? -spec.height : spec.height));
+  Put32(s, std::uint32_t(layout.width));
+  Put32(s, std::uint32_t(layout.top_down ? -layout.height : layout.height));
   Put16(s, 1);
-  Put16(s, std::uint32_t(spec.bits));
-  Put32(s, std::uint32_t(spec.compression));
-  Put32(s, std::uint32_t(spec.data.size()));
+  Put16(s, std::uint32_t(layout.bits));
+  Put32(s, std::uint32_t(layout.compression));
+  Put32(s, std::uint32_t(layout.data.size()));
   Put32(s, 2835);  // 72 dots per inch
   Put32(s, 2835);
-  Put32(s, std::uint32_t(spec.palette.size()));
+  Put32(s, std::uint32_t(layout.palette.size()));
   Put32(s, 0);
   if (v5) {
-    for (std::size_t i = 0; i < 4; ++i) Put32(s, i < spec.masks.size() ? spec.masks[i] : 0);
+    for (std::size_t i = 0; i < 4; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
     Put32(s, 0x73524742);  // "sRGB"
     s += std::string(36 + 12, '\0');  // end points, gammas
     Put32(s, 4);  // intent
@@ -94,8 +94,8 @@ std::string MakeBmp(const BmpSpec& spec) {
     Put32(s, 0);
     Put32(s, 0);
   }
-  for (std::uint32_t c : spec.palette) Put32(s, c & 0xFFFFFF);
-  return s + spec.data;
+  for (std::uint32_t c : layout.palette) Put32(s, c & 0xFFFFFF);
+  return s + layout.data;
 }
 
 std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down) {
@@ -124,10 +124,10 @@ std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down) {
   return out;
 }
 
-std::string MakeFlatJpeg(const FlatJpeg& spec) {
-  const int n = spec.components;
+std::string MakeFlatJpeg(const FlatJpeg& layout) {
+  const int n = layout.components;
   std::string s = "\xFF\xD8";
-  if (spec.adobe_marker) {
+  if (layout.adobe_marker) {
     s += "\xFF\xEE";
     Put16BigEndian(s, 14);
     s += "Adobe";
@@ -145,8 +145,8 @@ std::string MakeFlatJpeg(const FlatJpeg& spec) {
   s += "\xFF\xC0";
   Put16BigEndian(s, 8 + 3 * n);
   s += char(8);
-  Put16BigEndian(s, spec.height);
-  Put16BigEndian(s, spec.width);
+  Put16BigEndian(s, layout.height);
+  Put16BigEndian(s, layout.width);
   s += char(n);
   for (int c = 0; c < n; ++c) {
     s += char(c + 1);
@@ -177,15 +177,15 @@ std::string MakeFlatJpeg(const FlatJpeg& spec) {
   s += '\0';
   s += char(63);
   s += '\0';
-  if (spec.headers_only) return s;
+  if (layout.headers_only) return s;
 
-  const long long blocks_across = (spec.width + 7) / 8;
-  const long long blocks_down = (spec.height + 7) / 8;
-  const long long blocks = spec.coded_blocks < 0 ? blocks_across * blocks_down : spec.coded_blocks;
+  const long long blocks_across = (layout.width + 7) / 8;
+  const long long blocks_down = (layout.height + 7) / 8;
+  const long long blocks = layout.coded_blocks < 0 ? blocks_across * blocks_down : layout.coded_blocks;
   BitWriter bits;
   std::vector<int> predicted(n, 0);
   for (long long b = 0; b < blocks; ++b) {
-    const auto& levels = spec.levels[std::size_t(std::min<long long>(b, spec.levels.size() - 1))];
+    const auto& levels = layout.levels[std::size_t(std::min<long long>(b, layout.levels.size() - 1))];
     for (int c = 0; c < n; ++c) {
       const int value = levels[c] - 128;
       const int diff = value - predicted[c];
@@ -202,7 +202,7 @@ std::string MakeFlatJpeg(const FlatJpeg& spec) {
     }
   }
   s += bits.Finish();
-  if (spec.coded_blocks < 0) s += "\xFF\xD9";
+  if (layout.coded_blocks < 0) s += "\xFF\xD9";
   return s;
 }
 

@@ -27,7 +27,7 @@ struct BmpSpec {
   std::string data;  // the pixel bytes as stored
 };
 
-std::string MakeBmp(const BmpSpec& spec);
+std::string MakeBmp(const BmpSpec& layout);
 
 // Rows of values (palette indexes, 16-bit words, 0xRRGGBB or 0xAARRGGBB) packed
 // as a BMP stores them: bottom row first unless top_down, each row padded to 4 bytes.
@@ -49,7 +49,7 @@ struct FlatJpeg {
   bool headers_only = false;  // stop after the scan header
 };
 
-std::string MakeFlatJpeg(const FlatJpeg& spec);
+std::string MakeFlatJpeg(const FlatJpeg& layout);
 
 // Peak resident memory of the process in bytes, and a fresh start for it (the
 // peak is reset to the current size where the system allows it).
