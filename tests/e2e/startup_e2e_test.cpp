@@ -15,6 +15,16 @@ double Share(const QImage& image, QRgb colour) {
   return double(n) / (double(image.width()) * image.height());
 }
 
+// Starts a show of one small white picture with the given transition and
+// waits for its window.
+void StartShowOfOnePicture(Program& program, const test::TempDir& pictures, int transition,
+                           const std::vector<std::string>& arguments = {}) {
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", transition, 10000);
+  program.Start(arguments);
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+}
+
 TEST(StartUpOnX, PreviewEndsAtOnceAndShowsNothing) {
   Program program;
   program.Start({"/p", "1234"});
@@ -49,11 +59,8 @@ TEST(StartUpOnX, EmptyFolderIsReported) {
 TEST(StartUpOnX, ShowCoversTheScreenAndEndsOnAKeyButNotOnAMouseMove) {
   Program program;
   test::TempDir pictures;
-  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
   // No transition: the picture is never drawn and the screen stays near-black.
-  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 0, 10000);
-  program.Start({"/s"});
-  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  StartShowOfOnePicture(program, pictures, 0, {"/s"});
   Sleep(0.5);
   const QImage shot = Screenshot();
   ASSERT_EQ(shot.width(), 1024);
@@ -70,10 +77,7 @@ TEST(StartUpOnX, ShowCoversTheScreenAndEndsOnAKeyButNotOnAMouseMove) {
 TEST(StartUpOnX, ShowEndsOnAClick) {
   Program program;
   test::TempDir pictures;
-  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
-  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 1, 10000);
-  program.Start({});
-  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  StartShowOfOnePicture(program, pictures, 1);
   Sleep(1.0);
   Click(1);
   EXPECT_EQ(program.Wait(5), 0);
@@ -82,10 +86,7 @@ TEST(StartUpOnX, ShowEndsOnAClick) {
 TEST(StartUpOnX, SecondCopyEndsSilently) {
   Program first;
   test::TempDir pictures;
-  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
-  first.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 1, 10000);
-  first.Start({});
-  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  StartShowOfOnePicture(first, pictures, 1);
   // The same runtime folder means the same lock: start a copy of the same program.
   const CommandResult second = Shell("XDG_RUNTIME_DIR=" + first.RuntimeFolder() + " " +
                                      first.folder() + "/lumivel /c");
