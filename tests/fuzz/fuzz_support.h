@@ -12,8 +12,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace lumivel::fuzz {
+
+// Text as a finding shows it: in quotes, with every byte that could hide
+// itself written as \xNN.
+inline std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F || c == '"' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 // A fresh folder, in memory where the machine has /dev/shm (the targets write
 // a file for every input, and the settings writer syncs), removed at exit.
