@@ -109,17 +109,6 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
   return f;
 }
 
-std::vector<int> ParseList(const char* s) {
-  std::vector<int> v;
-  for (const char* p = s; *p;) {
-    v.push_back(std::atoi(p));
-    p = std::strchr(p, ',');
-    if (!p) break;
-    ++p;
-  }
-  return v;
-}
-
 }  // namespace
 }  // namespace lumivel::bench
 

@@ -21,17 +21,6 @@
 namespace lumivel::bench {
 namespace {
 
-std::vector<int> ParseList(const char* s) {
-  std::vector<int> v;
-  for (const char* p = s; *p;) {
-    v.push_back(std::atoi(p));
-    p = std::strchr(p, ',');
-    if (!p) break;
-    ++p;
-  }
-  return v;
-}
-
 double Mb(long kb) { return double(kb) / 1024.0; }
 
 }  // namespace

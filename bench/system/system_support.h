@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,18 @@ inline long StatusKb(const char* field) {
     if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
   }
   return -1;
+}
+
+// "1,2,3" as numbers.
+inline std::vector<int> ParseList(const char* s) {
+  std::vector<int> v;
+  for (const char* p = s; *p;) {
+    v.push_back(std::atoi(p));
+    p = std::strchr(p, ',');
+    if (!p) break;
+    ++p;
+  }
+  return v;
 }
 
 inline double Median(std::vector<double> v) {
