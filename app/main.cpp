@@ -2,10 +2,10 @@
 // /p preview (ends at once), /c the settings dialog, anything else the show.
 
 #include "platform/qt/qt_backend.h"
-#include "show/fm_scr.h"
+#include "show/show_window.h"
 
 int main(int argc, char** argv) {
   lumivel::qt::QtBackend backend(argc, argv);
-  lumivel::FmScr form(backend.platform());
+  lumivel::ShowWindow form(backend.platform());
   return backend.Run(form);
 }

@@ -18,7 +18,7 @@
 namespace lumivel {
 namespace {
 
-constexpr int kStepPixels = 24;  // StepPixels at the default animation delay
+constexpr int kStepPixels = 24;  // step_pixels at the default animation delay
 
 struct ScreenSize {
   int w, h;
@@ -49,8 +49,8 @@ struct Stage {
   ScreenSize size;
   Canvas canvas;
   PicturePtr full, half, ground;
-  Single SW() const { return canvas.WidthTwips(); }
-  Single SH() const { return canvas.HeightTwips(); }
+  Single ScreenWidthTwips() const { return canvas.WidthTwips(); }
+  Single ScreenHeightTwips() const { return canvas.HeightTwips(); }
 };
 
 Stage& StageFor(ScreenSize s) {
@@ -126,48 +126,53 @@ std::vector<Case> Cases() {
       {"copy, picture of the screen's size", "memcpy",
        [](Stage& s) { s.canvas.DrawPicture(*s.full, 0, 0); }, memcpy_of(&Stage::full)},
       {"copy, picture of half the screen's size", "memcpy",
-       [](Stage& s) { s.canvas.DrawPicture(*s.half, s.SW() / 4, s.SH() / 4); },
+       [](Stage& s) {
+         s.canvas.DrawPicture(*s.half, s.ScreenWidthTwips() / 4, s.ScreenHeightTwips() / 4);
+       },
        memcpy_of(&Stage::half)},
       {"BlankPicture fill", "memset",
        [](Stage& s) { s.canvas.DrawPicture(*s.canvas.BlankPicture(), 0, 0); }, memset_of},
       {"SRCERASE, picture of the screen's size", "memcpy",
        [](Stage& s) {
-         s.canvas.DrawPicture(*s.full, 0, 0, s.SW(), s.SH(), 0, 0, s.SW(), s.SH(),
-                              RasterOp::SrcErase);
+         s.canvas.DrawPicture(*s.full, 0, 0, s.ScreenWidthTwips(), s.ScreenHeightTwips(), 0, 0,
+                              s.ScreenWidthTwips(), s.ScreenHeightTwips(), RasterOp::SrcErase);
        },
        memcpy_of(&Stage::full)},
       {"stretched band SW+Dx by Dy (diagonal slide)", "memset",
        [=](Stage& s) {
-         const Single x = s.SW() / 3, y = s.SH() / 3;
-         s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - dx, y - g, s.SW() + dx, dy, 0, 0,
-                              s.SW(), dy);
+         const Single x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
+         s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - dx, y - g, s.ScreenWidthTwips() + dx,
+                              dy, 0, 0, s.ScreenWidthTwips(), dy);
        },
        memset_of},
       {"stretched band Dx by SH+Dy (diagonal slide)", "memset",
        [=](Stage& s) {
-         const Single x = s.SW() / 3, y = s.SH() / 3;
-         s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - g, y - dy, dx, s.SH() + dy, 0, 0, dx,
-                              s.SH());
+         const Single x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
+         s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - g, y - dy, dx,
+                              s.ScreenHeightTwips() + dy, 0, 0, dx, s.ScreenHeightTwips());
        },
        memset_of},
       {"squeezed band, one row (opening curtain)", "memset",
        [](Stage& s) {
-         s.canvas.DrawPicture(*s.canvas.BlankPicture(), 0, s.SH() / 2, s.SW(), kTwipsPerPixel, 0, 0,
-                              s.SW(), s.SH());
+         s.canvas.DrawPicture(*s.canvas.BlankPicture(), 0, s.ScreenHeightTwips() / 2,
+                              s.ScreenWidthTwips(), kTwipsPerPixel, 0, 0, s.ScreenWidthTwips(),
+                              s.ScreenHeightTwips());
        },
        memset_of},
       {"squeezed band, one column (opening curtain)", "plain loop",
        [](Stage& s) {
-         s.canvas.DrawPicture(*s.canvas.BlankPicture(), s.SW() / 2, 0, kTwipsPerPixel, s.SH(), 0, 0,
-                              s.SW(), s.SH());
+         s.canvas.DrawPicture(*s.canvas.BlankPicture(), s.ScreenWidthTwips() / 2, 0, kTwipsPerPixel,
+                              s.ScreenHeightTwips(), 0, 0, s.ScreenWidthTwips(),
+                              s.ScreenHeightTwips());
        },
        [](Stage& s, const PixelRect&) {
          FillColumn(s.canvas.MutablePixels() + s.size.w / 2, s.size.w, kBackgroundColour, s.size.h);
        }},
       {"one-pixel column, copy", "plain loop",
        [](Stage& s) {
-         const Single x = s.SW() / 2;
-         s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.SH(), x, 0, kTwipsPerPixel, s.SH());
+         const Single x = s.ScreenWidthTwips() / 2;
+         s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.ScreenHeightTwips(), x, 0,
+                              kTwipsPerPixel, s.ScreenHeightTwips());
        },
        [](Stage& s, const PixelRect&) {
          const int x = s.size.w / 2;
@@ -175,9 +180,9 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel column, SRCERASE", "plain loop",
        [](Stage& s) {
-         const Single x = s.SW() / 2;
-         s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.SH(), x, 0, kTwipsPerPixel, s.SH(),
-                              RasterOp::SrcErase);
+         const Single x = s.ScreenWidthTwips() / 2;
+         s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.ScreenHeightTwips(), x, 0,
+                              kTwipsPerPixel, s.ScreenHeightTwips(), RasterOp::SrcErase);
        },
        [](Stage& s, const PixelRect&) {
          const int x = s.size.w / 2;
@@ -186,8 +191,9 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel row, copy", "plain loop",
        [](Stage& s) {
-         const Single y = s.SH() / 2;
-         s.canvas.DrawPicture(*s.full, 0, y, s.SW(), kTwipsPerPixel, 0, y, s.SW(), kTwipsPerPixel);
+         const Single y = s.ScreenHeightTwips() / 2;
+         s.canvas.DrawPicture(*s.full, 0, y, s.ScreenWidthTwips(), kTwipsPerPixel, 0, y,
+                              s.ScreenWidthTwips(), kTwipsPerPixel);
        },
        [](Stage& s, const PixelRect&) {
          const std::size_t at = std::size_t(s.size.h / 2) * s.size.w;
@@ -195,9 +201,9 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel row, SRCERASE", "plain loop",
        [](Stage& s) {
-         const Single y = s.SH() / 2;
-         s.canvas.DrawPicture(*s.full, 0, y, s.SW(), kTwipsPerPixel, 0, y, s.SW(), kTwipsPerPixel,
-                              RasterOp::SrcErase);
+         const Single y = s.ScreenHeightTwips() / 2;
+         s.canvas.DrawPicture(*s.full, 0, y, s.ScreenWidthTwips(), kTwipsPerPixel, 0, y,
+                              s.ScreenWidthTwips(), kTwipsPerPixel, RasterOp::SrcErase);
        },
        [](Stage& s, const PixelRect&) {
          const std::size_t at = std::size_t(s.size.h / 2) * s.size.w;

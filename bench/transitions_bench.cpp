@@ -199,19 +199,19 @@ class Bench {
 
  private:
   void Once(int type, bool exit, const PicturePtr& picture) {
-    ShowState& show = show_.show;
+    Stage& show = show_.show;
     show.recorder = nullptr;
     show_.SetCycleValues(10000);
-    show.PbImg.ClearCanvas();
+    show.canvas.ClearCanvas();
     const PicturePtr other = test::PatternPicture(8, 8, 13);
     if (exit) {
       show_.Incoming(picture);  // places it as the cycle did when it came in
-      show_.PutOnScreen(picture, show.ImageLeft, show.ImageTop);
-      show.ImFond.SetPicture(other);
+      show_.PutOnScreen(picture, show.picture_left, show.picture_top);
+      show.incoming.SetPicture(other);
     } else {
       show_.Incoming(picture);
     }
-    show.screen.Present(show.PbImg);
+    show.screen.Present(show.canvas);
     // Every run starts on a refresh, so that its presentations fall on the
     // same passes as in the other runs.
     show_.clock.SleepUntil(show.pacer.NextRefreshAfter(show_.clock.Now()));
@@ -224,7 +224,7 @@ class Bench {
       EntryTransition(show, Int16(type));
     }
     clock_.Finish([&] {
-      if (!show.PbImg.Changed().Empty()) show.screen.Present(show.PbImg);
+      if (!show.canvas.Changed().Empty()) show.screen.Present(show.canvas);
     });
     timing_ = false;
     show.recorder = nullptr;

@@ -48,14 +48,16 @@ class Lcg {
   unsigned state_;
 };
 
-QPainterPath Ridge(int width, int height, double base, double amplitude, double waves, double phase) {
+QPainterPath Ridge(int width, int height, double base, double amplitude, double waves,
+                   double phase) {
   QPainterPath path(QPointF(0, height));
   const int steps = 240;
   for (int i = 0; i <= steps; ++i) {
     const double x = width * double(i) / steps;
     const double t = double(i) / steps * waves * 2 * M_PI + phase;
-    const double y = height * (base - amplitude * (0.6 * std::sin(t) + 0.3 * std::sin(2.3 * t + 1.1) +
-                                                   0.1 * std::sin(5.7 * t + 0.4)));
+    const double y =
+        height * (base - amplitude * (0.6 * std::sin(t) + 0.3 * std::sin(2.3 * t + 1.1) +
+                                      0.1 * std::sin(5.7 * t + 0.4)));
     path.lineTo(x, y);
   }
   path.lineTo(width, height);
@@ -126,7 +128,8 @@ QImage Draw(const Scene& s, int number) {
     fill.setColorAt(0, s.hills[i]);
     fill.setColorAt(1, s.hills[i].darker(160));
     painter.setBrush(fill);
-    painter.drawPath(Ridge(s.width, s.height, bases[i], amplitudes[i], 1.5 + i, number * 1.7 + i * 2.1));
+    painter.drawPath(
+        Ridge(s.width, s.height, bases[i], amplitudes[i], 1.5 + i, number * 1.7 + i * 2.1));
   }
 
   // A frame and corner marks: where the picture ends shows on any background.
@@ -146,8 +149,8 @@ QImage Draw(const Scene& s, int number) {
   QFont big("DejaVu Sans");
   big.setBold(true);
   big.setPixelSize(int(unit * 0.42));
-  DrawOutlinedText(painter, QString::number(number), big, QPointF(w / 2, h * 0.42), QColor(255, 255, 255),
-                   std::max(2.0, unit / 120));
+  DrawOutlinedText(painter, QString::number(number), big, QPointF(w / 2, h * 0.42),
+                   QColor(255, 255, 255), std::max(2.0, unit / 120));
 
   QFont caption("DejaVu Sans");
   caption.setBold(true);
@@ -190,27 +193,97 @@ int main(int argc, char** argv) {
   QGuiApplication app(app_argc, argv);
 
   const std::vector<Scene> scenes = {
-      {"01-aurore.jpg", "Aurore", 640, 480, QColor(40, 30, 90), QColor(235, 120, 130),
-       QColor(255, 200, 140), QColor(255, 236, 170), 0.72, 0.55,
-       {QColor(150, 80, 120), QColor(95, 50, 95), QColor(50, 25, 60)}, false, false},
-      {"02-ocean.jpg", "Océan", 1920, 1080, QColor(10, 60, 130), QColor(60, 160, 210),
-       QColor(190, 235, 245), QColor(255, 250, 225), 0.25, 0.30,
-       {QColor(40, 120, 170), QColor(20, 90, 150), QColor(10, 55, 110)}, false, false},
-      {"03-foret.jpg", "Forêt", 2560, 1440, QColor(120, 180, 200), QColor(200, 230, 190),
-       QColor(240, 245, 210), QColor(255, 250, 200), 0.80, 0.22,
-       {QColor(90, 150, 100), QColor(45, 110, 60), QColor(20, 70, 35)}, false, false},
-      {"04-glacier.jpg", "Glacier", 1200, 1800, QColor(20, 40, 90), QColor(110, 160, 220),
-       QColor(220, 240, 255), QColor(240, 250, 255), 0.30, 0.20,
-       {QColor(200, 225, 245), QColor(140, 180, 220), QColor(70, 110, 160)}, true, false},
-      {"05-desert.jpg", "Désert", 800, 600, QColor(230, 140, 60), QColor(250, 200, 120),
-       QColor(255, 235, 190), QColor(255, 245, 205), 0.18, 0.30,
-       {QColor(225, 165, 90), QColor(200, 130, 60), QColor(160, 95, 40)}, false, true},
-      {"06-lavande.bmp", "Lavande", 480, 640, QColor(60, 40, 110), QColor(150, 110, 190),
-       QColor(230, 200, 230), QColor(255, 225, 240), 0.76, 0.15,
-       {QColor(140, 100, 180), QColor(110, 70, 160), QColor(75, 45, 120)}, false, false},
-      {"07-nuit.bmp", "Nuit", 400, 300, QColor(5, 5, 25), QColor(20, 25, 70), QColor(60, 50, 100),
-       QColor(240, 240, 210), 0.78, 0.25,
-       {QColor(40, 40, 80), QColor(25, 25, 55), QColor(10, 10, 30)}, true, false},
+      {"01-aurore.jpg",
+       "Aurore",
+       640,
+       480,
+       QColor(40, 30, 90),
+       QColor(235, 120, 130),
+       QColor(255, 200, 140),
+       QColor(255, 236, 170),
+       0.72,
+       0.55,
+       {QColor(150, 80, 120), QColor(95, 50, 95), QColor(50, 25, 60)},
+       false,
+       false},
+      {"02-ocean.jpg",
+       "Océan",
+       1920,
+       1080,
+       QColor(10, 60, 130),
+       QColor(60, 160, 210),
+       QColor(190, 235, 245),
+       QColor(255, 250, 225),
+       0.25,
+       0.30,
+       {QColor(40, 120, 170), QColor(20, 90, 150), QColor(10, 55, 110)},
+       false,
+       false},
+      {"03-foret.jpg",
+       "Forêt",
+       2560,
+       1440,
+       QColor(120, 180, 200),
+       QColor(200, 230, 190),
+       QColor(240, 245, 210),
+       QColor(255, 250, 200),
+       0.80,
+       0.22,
+       {QColor(90, 150, 100), QColor(45, 110, 60), QColor(20, 70, 35)},
+       false,
+       false},
+      {"04-glacier.jpg",
+       "Glacier",
+       1200,
+       1800,
+       QColor(20, 40, 90),
+       QColor(110, 160, 220),
+       QColor(220, 240, 255),
+       QColor(240, 250, 255),
+       0.30,
+       0.20,
+       {QColor(200, 225, 245), QColor(140, 180, 220), QColor(70, 110, 160)},
+       true,
+       false},
+      {"05-desert.jpg",
+       "Désert",
+       800,
+       600,
+       QColor(230, 140, 60),
+       QColor(250, 200, 120),
+       QColor(255, 235, 190),
+       QColor(255, 245, 205),
+       0.18,
+       0.30,
+       {QColor(225, 165, 90), QColor(200, 130, 60), QColor(160, 95, 40)},
+       false,
+       true},
+      {"06-lavande.bmp",
+       "Lavande",
+       480,
+       640,
+       QColor(60, 40, 110),
+       QColor(150, 110, 190),
+       QColor(230, 200, 230),
+       QColor(255, 225, 240),
+       0.76,
+       0.15,
+       {QColor(140, 100, 180), QColor(110, 70, 160), QColor(75, 45, 120)},
+       false,
+       false},
+      {"07-nuit.bmp",
+       "Nuit",
+       400,
+       300,
+       QColor(5, 5, 25),
+       QColor(20, 25, 70),
+       QColor(60, 50, 100),
+       QColor(240, 240, 210),
+       0.78,
+       0.25,
+       {QColor(40, 40, 80), QColor(25, 25, 55), QColor(10, 10, 30)},
+       true,
+       false},
   };
 
   const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -1,5 +1,5 @@
 #pragma once
-// The canvas PbImg: a software frame buffer of device pixels, 0xFFRRGGBB, that
+// The canvas canvas: a software frame buffer of device pixels, 0xFFRRGGBB, that
 // every draw of the show goes into and the window presents.
 
 #include <cstddef>
@@ -101,7 +101,7 @@ class Canvas {
   PagePixels fill_row_;  // a row of fill_colour_ and a page more: the source of fills
   std::uint32_t fill_colour_ = 0;
   static constexpr int kKnownBlank = 4;
-  PixelRect blank_known_[kKnownBlank];  // hold only kBackgroundColour; the most recent first
+  PixelRect blank_known_[kKnownBlank];         // hold only kBackgroundColour; the most recent first
   std::vector<PixelRect> parts_, next_parts_;  // scratch of FillBlank
 };
 

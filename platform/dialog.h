@@ -140,14 +140,12 @@ class DialogForm {
   // `in` is the frame that holds the control, or nullptr for the client area.
   virtual DialogLabel& AddLabel(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;
   virtual DialogFrame& AddFrame(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;
-  virtual DialogButton& AddButton(const std::string& name, DialogFrame* in,
-                                  const TwipBox& box) = 0;
+  virtual DialogButton& AddButton(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;
   virtual DialogScrollBar& AddScrollBar(const std::string& name, DialogFrame* in,
                                         const TwipBox& box) = 0;
   virtual DialogChoiceList& AddChoiceList(const std::string& name, DialogFrame* in,
                                           const TwipBox& box) = 0;
-  virtual DriveList& AddDriveList(const std::string& name, DialogFrame* in,
-                                  const TwipBox& box) = 0;
+  virtual DriveList& AddDriveList(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;
   virtual FolderList& AddFolderList(const std::string& name, DialogFrame* in,
                                     const TwipBox& box) = 0;
   virtual FileList& AddFileList(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;

@@ -100,7 +100,15 @@ bool IsWindowsName(std::string_view name) {
     const char32_t c = utf8::Next(name, pos);
     if (c == utf8::kInvalid || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
     switch (c) {
-      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
         return false;
       default:
         break;
@@ -339,7 +347,8 @@ std::vector<std::string> FileSystem::ListFolders(std::string_view windows_folder
   };
   std::vector<Keyed> keyed;
   ForEachEntry(ToHostPath(windows_folder), [&](std::string_view name, auto kind) {
-    if (kind() == EntryKind::Folder) keyed.push_back({SortKey(name), UpperCase(name), std::string(name)});
+    if (kind() == EntryKind::Folder)
+      keyed.push_back({SortKey(name), UpperCase(name), std::string(name)});
     return true;
   });
   std::sort(keyed.begin(), keyed.end());

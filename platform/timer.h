@@ -1,5 +1,5 @@
 #pragma once
-// The show timer TmFond: an interval in milliseconds and an enabled flag.
+// The show timer show_timer: an interval in milliseconds and an enabled flag.
 
 namespace lumivel {
 

@@ -1,5 +1,5 @@
 #pragma once
-// What a backend calls on the show window FmScr. The backend runs each handler
+// What a backend calls on the show window ShowWindow. The backend runs each handler
 // through RunHandler, one at a time and to its end.
 
 #include "platform/canvas.h"
@@ -9,14 +9,14 @@ namespace lumivel {
 class WindowHandlers {
  public:
   virtual ~WindowHandlers() = default;
-  virtual void Form_Load() = 0;
-  virtual void Form_Resize(int width_px, int height_px) = 0;
-  virtual void Form_KeyUp() = 0;
-  virtual void Form_MouseUp() = 0;
-  virtual void PbImg_Click() = 0;
-  virtual void PbImg_KeyUp() = 0;
-  virtual void TmFond_Timer() = 0;
-  virtual Canvas& PbImg() = 0;
+  virtual void Load() = 0;
+  virtual void OnResize(int width_px, int height_px) = 0;
+  virtual void OnKeyUp() = 0;
+  virtual void OnMouseUp() = 0;
+  virtual void OnCanvasClick() = 0;
+  virtual void OnCanvasKeyUp() = 0;
+  virtual void OnShowTimer() = 0;
+  virtual Canvas& ShowCanvas() = 0;
 };
 
 }  // namespace lumivel

@@ -11,13 +11,13 @@ namespace lumivel {
 inline constexpr const char* kSettingsFileName = "Lumivel.par";
 
 struct Settings {
-  Int16 DisplayInterval = 1000;
-  std::string ImageFolder = "C:\\Windows\\";
-  Int16 TransitionSetting = 0;
-  Int16 AnimationDelay = 10000;
+  Int16 display_interval_ms = 1000;
+  std::string picture_folder = "C:\\Windows\\";
+  Int16 transition_setting = 0;
+  Int16 animation_delay = 10000;
 };
 
-// Sets the defaults, then what AppFolder + "Lumivel.par" holds; true when the
+// Sets the defaults, then what program_folder + "Lumivel.par" holds; true when the
 // file was present. Reading never fails: an item that does not read keeps its
 // default.
 bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Settings& settings);

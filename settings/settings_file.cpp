@@ -154,10 +154,10 @@ bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Se
   });
   if (!reader) return true;
 
-  if (const auto v = reader->Number()) settings.DisplayInterval = *v;
-  if (auto v = reader->Text()) settings.ImageFolder = std::move(*v);
-  if (const auto v = reader->Number()) settings.TransitionSetting = *v;
-  if (const auto v = reader->Number()) settings.AnimationDelay = *v;
+  if (const auto v = reader->Number()) settings.display_interval_ms = *v;
+  if (auto v = reader->Text()) settings.picture_folder = std::move(*v);
+  if (const auto v = reader->Number()) settings.transition_setting = *v;
+  if (const auto v = reader->Number()) settings.animation_delay = *v;
   return true;
 }
 

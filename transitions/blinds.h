@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitBlindsVertical(ShowState& show);
-void EntryBlindsVertical(ShowState& show);
-void ExitBlindsHorizontal(ShowState& show);
-void EntryBlindsHorizontal(ShowState& show);
+void ExitBlindsVertical(Stage& stage);
+void EntryBlindsVertical(Stage& stage);
+void ExitBlindsHorizontal(Stage& stage);
+void EntryBlindsHorizontal(Stage& stage);
 
 }  // namespace lumivel

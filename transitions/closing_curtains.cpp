@@ -10,46 +10,47 @@ constexpr Int32 kClosingMarginPixels = 10;
 
 // From both edges towards the middle, one pixel per pass, as long as the
 // offset stays at or below nearest(size / 2).
-void ClosingPasses(ShowState& show, const PictureHolder& from, WipeAxis axis, RasterOp op) {
+void ClosingPasses(Stage& stage, const PictureHolder& from, WipeAxis axis, RasterOp op) {
   ForPasses(
       [&] {
-        return PassRange{0, ToInt32(double(AlongSize(from, axis)) / 2), AlongPixel(show, axis)};
+        return PassRange{0, ToInt32(double(AlongSize(from, axis)) / 2), AlongPixel(stage, axis)};
       },
-      [&](Int32 d) { CurtainPass(show, from, axis, d, op); });
+      [&](Int32 d) { CurtainPass(stage, from, axis, d, op); });
 }
 
 // The blank picture from 10 pixels before the screen's middle line onwards
 // covers the line where the curtains met, drawn twice or not.
-void ClosingDraw(ShowState& show, WipeAxis axis) {
-  WipeDraw(show, [&] {
-    const double screen = axis == WipeAxis::X ? show.SW() : show.SH();
-    const Single line = Single(screen / 2 - Mul32(kClosingMarginPixels, AlongPixel(show, axis)));
+void ClosingDraw(Stage& stage, WipeAxis axis) {
+  WipeDraw(stage, [&] {
+    const double screen =
+        axis == WipeAxis::X ? stage.ScreenWidthTwips() : stage.ScreenHeightTwips();
+    const Single line = Single(screen / 2 - Mul32(kClosingMarginPixels, AlongPixel(stage, axis)));
     if (axis == WipeAxis::X) {
-      show.DrawPicture(show.ImVide, line, 0);
+      stage.DrawPicture(stage.blank_beside, line, 0);
     } else {
-      show.DrawPicture(show.ImVide, 0, line);
+      stage.DrawPicture(stage.blank_beside, 0, line);
     }
   });
 }
 
 }  // namespace
 
-void ExitCurtainClosingVertical(ShowState& show) {
-  ClosingPasses(show, show.ImFond2, WipeAxis::Y, RasterOp::SrcErase);
-  ClosingDraw(show, WipeAxis::Y);
+void ExitCurtainClosingVertical(Stage& stage) {
+  ClosingPasses(stage, stage.on_screen, WipeAxis::Y, RasterOp::SrcErase);
+  ClosingDraw(stage, WipeAxis::Y);
 }
 
-void EntryCurtainClosingVertical(ShowState& show) {
-  ClosingPasses(show, show.ImFond, WipeAxis::Y, RasterOp::SrcCopy);
+void EntryCurtainClosingVertical(Stage& stage) {
+  ClosingPasses(stage, stage.incoming, WipeAxis::Y, RasterOp::SrcCopy);
 }
 
-void ExitCurtainClosingHorizontal(ShowState& show) {
-  ClosingPasses(show, show.ImFond2, WipeAxis::X, RasterOp::SrcErase);
-  ClosingDraw(show, WipeAxis::X);
+void ExitCurtainClosingHorizontal(Stage& stage) {
+  ClosingPasses(stage, stage.on_screen, WipeAxis::X, RasterOp::SrcErase);
+  ClosingDraw(stage, WipeAxis::X);
 }
 
-void EntryCurtainClosingHorizontal(ShowState& show) {
-  ClosingPasses(show, show.ImFond, WipeAxis::X, RasterOp::SrcCopy);
+void EntryCurtainClosingHorizontal(Stage& stage) {
+  ClosingPasses(stage, stage.incoming, WipeAxis::X, RasterOp::SrcCopy);
 }
 
 }  // namespace lumivel

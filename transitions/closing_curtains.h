@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitCurtainClosingVertical(ShowState& show);
-void EntryCurtainClosingVertical(ShowState& show);
-void ExitCurtainClosingHorizontal(ShowState& show);
-void EntryCurtainClosingHorizontal(ShowState& show);
+void ExitCurtainClosingVertical(Stage& stage);
+void EntryCurtainClosingVertical(Stage& stage);
+void ExitCurtainClosingHorizontal(Stage& stage);
+void EntryCurtainClosingHorizontal(Stage& stage);
 
 }  // namespace lumivel

@@ -7,115 +7,126 @@ namespace lumivel {
 namespace {
 
 // The horizontal move per frame, and the width of a vertical band.
-Int32 Dx(const ShowState& show) { return Mul32(show.StepPixels, show.PixelWidth); }
-// The step of a leftward loop: the sign goes on StepPixels, in 16 bits, before the product.
-Int32 LeftwardStep(const ShowState& show) {
-  return Mul32(Neg16(show.StepPixels), show.PixelWidth);
+Int32 Dx(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_x); }
+// The step of a leftward loop: the sign goes on step_pixels, in 16 bits, before the product.
+Int32 LeftwardStep(const Stage& stage) {
+  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
 }
 // The height of a horizontal band and an offset of the blanks; not the vertical move.
-Int32 Dy(const ShowState& show) { return Mul32(show.StepPixels, show.PixelHeight); }
+Int32 Dy(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_y); }
 
-// The slope from (ImageLeft, ImageTop) to the canvas's lower-right corner.
-void SetRatioForPlace(ShowState& show) {
-  show.DiagonalRatio = Single((double(show.SW()) - show.ImageLeft) /
-                              (double(show.SH()) - show.ImageTop));
+// The slope from (picture_left, picture_top) to the canvas's lower-right corner.
+void SetRatioForPlace(Stage& stage) {
+  stage.diagonal_ratio = Single((double(stage.ScreenWidthTwips()) - stage.picture_left) /
+                                (double(stage.ScreenHeightTwips()) - stage.picture_top));
 }
 
 // y is rounded in every frame, so the rounding errors add up along the path.
-Int32 UpTheSlope(const ShowState& show, Int32 y, Int32 dx) {
-  return ToInt32(double(y) - double(dx) / double(show.DiagonalRatio));
+Int32 UpTheSlope(const Stage& stage, Int32 y, Int32 dx) {
+  return ToInt32(double(y) - double(dx) / double(stage.diagonal_ratio));
 }
-Int32 DownTheSlope(const ShowState& show, Int32 y, Int32 dx) {
-  return ToInt32(double(dx) / double(show.DiagonalRatio) + double(y));
+Int32 DownTheSlope(const Stage& stage, Int32 y, Int32 dx) {
+  return ToInt32(double(dx) / double(stage.diagonal_ratio) + double(y));
 }
 
 // A vertical band dx wide from dy above y down past the canvas, ending one
 // pixel column left of x. The blank source is SH high, stretched to SH + dy.
-void BandLeftOf(ShowState& show, Int32 x, Int32 y, Int32 dx, Int32 dy) {
-  const Int32 g = StepPlusOne(show, show.PixelWidth);
-  show.DrawPicture(show.ImVide, Single(Sub32(x, g)), Single(Sub32(y, dy)), Single(dx),
-                   Single(double(show.SH()) + dy), 0, 0, Single(dx), show.SH());
+void BandLeftOf(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
+  stage.DrawPicture(stage.blank_beside, Single(Sub32(x, g)), Single(Sub32(y, dy)), Single(dx),
+                    Single(double(stage.ScreenHeightTwips()) + dy), 0, 0, Single(dx),
+                    stage.ScreenHeightTwips());
 }
 
 // A horizontal band dy high from dx left of x out past the canvas, ending one
 // pixel row above y. The blank source is SW wide, stretched to SW + dx.
-void BandAbove(ShowState& show, Int32 x, Int32 y, Int32 dx, Int32 dy) {
-  const Int32 g = StepPlusOne(show, show.PixelHeight);
-  show.DrawPicture(show.ImVide2, Single(Sub32(x, dx)), Single(Sub32(y, g)),
-                   Single(double(show.SW()) + dx), Single(dy), 0, 0, show.SW(), Single(dy));
+void BandAbove(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_y);
+  stage.DrawPicture(stage.blank_above_below, Single(Sub32(x, dx)), Single(Sub32(y, g)),
+                    Single(double(stage.ScreenWidthTwips()) + dx), Single(dy), 0, 0,
+                    stage.ScreenWidthTwips(), Single(dy));
 }
 
 }  // namespace
 
-void ExitDiagonalLeft(ShowState& show) {
-  SetRatioForPlace(show);
-  Int32 y = show.ImageTop;
-  const Int32 dx = Dx(show);
-  const Int32 dy = Dy(show);
-  const Int32 end = ToInt32(-double(show.ImFond2.Width()));
-  ForEachFrame(show, show.ImageLeft, end, LeftwardStep(show), [&](Int32 x) {
-    show.DrawPicture(show.ImFond2, Single(x), Single(y));
-    show.DrawPicture(show.ImVide, Single(double(x) + show.ImFond2.Width()), Single(Add32(y, dy)));
-    show.DrawPicture(show.ImVide2, Single(Add32(x, dx)), Single(double(y) + show.ImFond2.Height()));
-    y = UpTheSlope(show, y, dx);
+void ExitDiagonalLeft(Stage& stage) {
+  SetRatioForPlace(stage);
+  Int32 y = stage.picture_top;
+  const Int32 dx = Dx(stage);
+  const Int32 dy = Dy(stage);
+  const Int32 end = ToInt32(-double(stage.on_screen.Width()));
+  ForEachFrame(stage, stage.picture_left, end, LeftwardStep(stage), [&](Int32 x) {
+    stage.DrawPicture(stage.on_screen, Single(x), Single(y));
+    stage.DrawPicture(stage.blank_beside, Single(double(x) + stage.on_screen.Width()),
+                      Single(Add32(y, dy)));
+    stage.DrawPicture(stage.blank_above_below, Single(Add32(x, dx)),
+                      Single(double(y) + stage.on_screen.Height()));
+    y = UpTheSlope(stage, y, dx);
   });
-  show.DrawPicture(show.ImVide, 0, 0);
+  stage.DrawPicture(stage.blank_beside, 0, 0);
 }
 
-void ExitDiagonalRight(ShowState& show) {
-  SetRatioForPlace(show);
-  Int32 y = show.ImageTop;
-  const Int32 dx = Dx(show);
-  const Int32 dy = Dy(show);
-  ForEachFrame(show, show.ImageLeft, ToInt32(show.SW()), dx, [&](Int32 x) {
-    show.DrawPicture(show.ImFond2, Single(x), Single(y));
-    BandLeftOf(show, x, y, dx, dy);
-    BandAbove(show, x, y, dx, dy);
-    y = DownTheSlope(show, y, dx);
+void ExitDiagonalRight(Stage& stage) {
+  SetRatioForPlace(stage);
+  Int32 y = stage.picture_top;
+  const Int32 dx = Dx(stage);
+  const Int32 dy = Dy(stage);
+  ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
+    stage.DrawPicture(stage.on_screen, Single(x), Single(y));
+    BandLeftOf(stage, x, y, dx, dy);
+    BandAbove(stage, x, y, dx, dy);
+    y = DownTheSlope(stage, y, dx);
   });
   // Whatever the last frame left inside the canvas stays there.
 }
 
-void EntryDiagonalLeft(ShowState& show) {
-  show.ImFond.SetLeft(show.SW());
-  show.ImFond.SetTop(show.SH());
-  Int32 y = ToInt32(show.ImFond.Top());
-  const Int32 dx = Dx(show);
-  ForEachFrame(show, ToInt32(show.SW()), show.ImageLeft, LeftwardStep(show), [&](Int32 x) {
-    show.DrawPicture(show.ImFond, Single(x), Single(y));
-    show.DrawPicture(show.ImVide, Single(double(x) + show.ImFond.Width()), Single(y));
-    show.DrawPicture(show.ImVide2, Single(x), Single(double(y) + show.ImFond.Height()));
-    y = UpTheSlope(show, y, dx);
-  });
-  const Single left = Single(show.ImageLeft);
-  const Single top = Single(show.ImageTop);
-  show.DrawPicture(show.ImFond, left, top);
-  show.DrawPicture(show.ImVide, Single(double(show.ImageLeft) + show.ImFond.Width()), top);
-  show.DrawPicture(show.ImVide2, left, Single(double(show.ImageTop) + show.ImFond.Height()));
+void EntryDiagonalLeft(Stage& stage) {
+  stage.incoming.SetLeft(stage.ScreenWidthTwips());
+  stage.incoming.SetTop(stage.ScreenHeightTwips());
+  Int32 y = ToInt32(stage.incoming.Top());
+  const Int32 dx = Dx(stage);
+  ForEachFrame(stage, ToInt32(stage.ScreenWidthTwips()), stage.picture_left, LeftwardStep(stage),
+               [&](Int32 x) {
+                 stage.DrawPicture(stage.incoming, Single(x), Single(y));
+                 stage.DrawPicture(stage.blank_beside, Single(double(x) + stage.incoming.Width()),
+                                   Single(y));
+                 stage.DrawPicture(stage.blank_above_below, Single(x),
+                                   Single(double(y) + stage.incoming.Height()));
+                 y = UpTheSlope(stage, y, dx);
+               });
+  const Single left = Single(stage.picture_left);
+  const Single top = Single(stage.picture_top);
+  stage.DrawPicture(stage.incoming, left, top);
+  stage.DrawPicture(stage.blank_beside, Single(double(stage.picture_left) + stage.incoming.Width()),
+                    top);
+  stage.DrawPicture(stage.blank_above_below, left,
+                    Single(double(stage.picture_top) + stage.incoming.Height()));
 }
 
-void EntryDiagonalRight(ShowState& show) {
-  show.ImFond.SetLeft(-show.ImFond.Width());
-  show.ImFond.SetTop(-show.ImFond.Height());
-  Int32 y = ToInt32(show.ImFond.Top());
-  const Int32 dx = Dx(show);
-  const Int32 dy = Dy(show);
-  const Int32 start = ToInt32(-double(show.ImFond.Width()));
-  ForEachFrame(show, start, show.ImageLeft, dx, [&](Int32 x) {
-    show.DrawPicture(show.ImFond, Single(x), Single(y));
-    BandLeftOf(show, x, y, dx, dy);
-    BandAbove(show, x, y, dx, dy);
-    y = DownTheSlope(show, y, dx);
+void EntryDiagonalRight(Stage& stage) {
+  stage.incoming.SetLeft(-stage.incoming.Width());
+  stage.incoming.SetTop(-stage.incoming.Height());
+  Int32 y = ToInt32(stage.incoming.Top());
+  const Int32 dx = Dx(stage);
+  const Int32 dy = Dy(stage);
+  const Int32 start = ToInt32(-double(stage.incoming.Width()));
+  ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
+    stage.DrawPicture(stage.incoming, Single(x), Single(y));
+    BandLeftOf(stage, x, y, dx, dy);
+    BandAbove(stage, x, y, dx, dy);
+    y = DownTheSlope(stage, y, dx);
   });
   // Unlike the bands of the frames, these are not widened: the corner above
   // and left of the settled picture keeps what the last frames drew there.
-  show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(show.ImageTop));
-  const Int32 gx = StepPlusOne(show, show.PixelWidth);
-  const Int32 gy = StepPlusOne(show, show.PixelHeight);
-  show.DrawPicture(show.ImVide, Single(Sub32(show.ImageLeft, gx)), Single(show.ImageTop),
-                   Single(dx), show.SH(), 0, 0, Single(dx), show.SH());
-  show.DrawPicture(show.ImVide2, Single(show.ImageLeft), Single(Sub32(show.ImageTop, gy)),
-                   show.SW(), Single(dy), 0, 0, show.SW(), Single(dy));
+  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  const Int32 gx = StepPlusOne(stage, stage.twips_per_pixel_x);
+  const Int32 gy = StepPlusOne(stage, stage.twips_per_pixel_y);
+  stage.DrawPicture(stage.blank_beside, Single(Sub32(stage.picture_left, gx)),
+                    Single(stage.picture_top), Single(dx), stage.ScreenHeightTwips(), 0, 0,
+                    Single(dx), stage.ScreenHeightTwips());
+  stage.DrawPicture(stage.blank_above_below, Single(stage.picture_left),
+                    Single(Sub32(stage.picture_top, gy)), stage.ScreenWidthTwips(), Single(dy), 0,
+                    0, stage.ScreenWidthTwips(), Single(dy));
 }
 
 }  // namespace lumivel

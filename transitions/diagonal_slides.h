@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitDiagonalLeft(ShowState& show);
-void EntryDiagonalLeft(ShowState& show);
-void ExitDiagonalRight(ShowState& show);
-void EntryDiagonalRight(ShowState& show);
+void ExitDiagonalLeft(Stage& stage);
+void EntryDiagonalLeft(Stage& stage);
+void ExitDiagonalRight(Stage& stage);
+void EntryDiagonalRight(Stage& stage);
 
 }  // namespace lumivel

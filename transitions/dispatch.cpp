@@ -1,10 +1,9 @@
-#include "transitions/transitions.h"
-
 #include "transitions/blinds.h"
 #include "transitions/closing_curtains.h"
 #include "transitions/diagonal_slides.h"
 #include "transitions/horizontal_slides.h"
 #include "transitions/opening_curtains.h"
+#include "transitions/transitions.h"
 #include "transitions/vertical_slides.h"
 
 namespace lumivel {
@@ -34,12 +33,12 @@ TransitionRoutines RoutinesFor(Int16 type) {
   return kRoutines[type];
 }
 
-void ExitTransition(ShowState& show, Int16 type) {
-  if (auto routine = RoutinesFor(type).exit) routine(show);
+void ExitTransition(Stage& stage, Int16 type) {
+  if (auto routine = RoutinesFor(type).exit) routine(stage);
 }
 
-void EntryTransition(ShowState& show, Int16 type) {
-  if (auto routine = RoutinesFor(type).entry) routine(show);
+void EntryTransition(Stage& stage, Int16 type) {
+  if (auto routine = RoutinesFor(type).entry) routine(stage);
 }
 
 }  // namespace lumivel

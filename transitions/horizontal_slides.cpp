@@ -7,68 +7,71 @@ namespace lumivel {
 namespace {
 
 // The move per frame of a rightward loop, and the width of a blank strip.
-Int32 RightwardStep(const ShowState& show) { return Mul32(show.StepPixels, show.PixelWidth); }
-// The step of a leftward loop: the sign goes on StepPixels, in 16 bits, before the product.
-Int32 LeftwardStep(const ShowState& show) {
-  return Mul32(Neg16(show.StepPixels), show.PixelWidth);
+Int32 RightwardStep(const Stage& stage) {
+  return Mul32(stage.step_pixels, stage.twips_per_pixel_x);
+}
+// The step of a leftward loop: the sign goes on step_pixels, in 16 bits, before the product.
+Int32 LeftwardStep(const Stage& stage) {
+  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
 }
 
-// Blanks every canvas point at or right of x, from ImageTop downwards.
-void BlankRightOf(ShowState& show, double x) {
-  show.DrawPicture(show.ImVide, Single(x), Single(show.ImageTop));
+// Blanks every canvas point at or right of x, from picture_top downwards.
+void BlankRightOf(Stage& stage, double x) {
+  stage.DrawPicture(stage.blank_beside, Single(x), Single(stage.picture_top));
 }
 
-// A blank strip dx wide from ImageTop down past the canvas, whose right edge
+// A blank strip dx wide from picture_top down past the canvas, whose right edge
 // lies one pixel column left of x.
-void BlankStripLeftOf(ShowState& show, Int32 x, Int32 dx) {
-  const Int32 g = StepPlusOne(show, show.PixelWidth);
-  show.DrawPicture(show.ImVide, Single(Sub32(x, g)), Single(show.ImageTop), Single(dx), show.SH(),
-                   0, 0, Single(dx), show.SH());
+void BlankStripLeftOf(Stage& stage, Int32 x, Int32 dx) {
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
+  stage.DrawPicture(stage.blank_beside, Single(Sub32(x, g)), Single(stage.picture_top), Single(dx),
+                    stage.ScreenHeightTwips(), 0, 0, Single(dx), stage.ScreenHeightTwips());
 }
 
 }  // namespace
 
-void ExitRightToLeft(ShowState& show) {
-  const Int32 end = ToInt32(-double(show.ImFond2.Width()));
-  ForEachFrame(show, show.ImageLeft, end, LeftwardStep(show), [&](Int32 x) {
-    show.DrawPicture(show.ImFond2, Single(x), Single(show.ImageTop));
-    BlankRightOf(show, double(x) + show.ImFond2.Width());
+void ExitRightToLeft(Stage& stage) {
+  const Int32 end = ToInt32(-double(stage.on_screen.Width()));
+  ForEachFrame(stage, stage.picture_left, end, LeftwardStep(stage), [&](Int32 x) {
+    stage.DrawPicture(stage.on_screen, Single(x), Single(stage.picture_top));
+    BlankRightOf(stage, double(x) + stage.on_screen.Width());
   });
-  show.DrawPicture(show.ImVide, 0, 0);
+  stage.DrawPicture(stage.blank_beside, 0, 0);
 }
 
-void ExitLeftToRight(ShowState& show) {
-  const Int32 dx = RightwardStep(show);
-  ForEachFrame(show, show.ImageLeft, ToInt32(show.SW()), dx, [&](Int32 x) {
-    show.DrawPicture(show.ImFond2, Single(x), Single(show.ImageTop));
-    BlankStripLeftOf(show, x, dx);
+void ExitLeftToRight(Stage& stage) {
+  const Int32 dx = RightwardStep(stage);
+  ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
+    stage.DrawPicture(stage.on_screen, Single(x), Single(stage.picture_top));
+    BlankStripLeftOf(stage, x, dx);
   });
-  const Int32 g = StepPlusOne(show, show.PixelWidth);
-  show.DrawPicture(show.ImVide, Single(double(show.SW()) - g), 0);
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
+  stage.DrawPicture(stage.blank_beside, Single(double(stage.ScreenWidthTwips()) - g), 0);
 }
 
-void EntryRightToLeft(ShowState& show) {
-  show.ImFond.SetLeft(show.SW());
-  show.ImFond.SetTop(Single(show.ImageTop));
-  ForEachFrame(show, ToInt32(show.SW()), show.ImageLeft, LeftwardStep(show), [&](Int32 x) {
-    show.DrawPicture(show.ImFond, Single(x), Single(show.ImageTop));
-    BlankRightOf(show, double(x) + show.ImFond.Width());
-  });
-  show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(show.ImageTop));
-  BlankRightOf(show, double(show.ImageLeft) + show.ImFond.Width());
+void EntryRightToLeft(Stage& stage) {
+  stage.incoming.SetLeft(stage.ScreenWidthTwips());
+  stage.incoming.SetTop(Single(stage.picture_top));
+  ForEachFrame(stage, ToInt32(stage.ScreenWidthTwips()), stage.picture_left, LeftwardStep(stage),
+               [&](Int32 x) {
+                 stage.DrawPicture(stage.incoming, Single(x), Single(stage.picture_top));
+                 BlankRightOf(stage, double(x) + stage.incoming.Width());
+               });
+  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  BlankRightOf(stage, double(stage.picture_left) + stage.incoming.Width());
 }
 
-void EntryLeftToRight(ShowState& show) {
-  show.ImFond.SetLeft(-show.ImFond.Width());
-  show.ImFond.SetTop(Single(show.ImageTop));
-  const Int32 dx = RightwardStep(show);
-  const Int32 start = ToInt32(-double(show.ImFond.Width()));
-  ForEachFrame(show, start, show.ImageLeft, dx, [&](Int32 x) {
-    show.DrawPicture(show.ImFond, Single(x), Single(show.ImageTop));
-    BlankStripLeftOf(show, x, dx);
+void EntryLeftToRight(Stage& stage) {
+  stage.incoming.SetLeft(-stage.incoming.Width());
+  stage.incoming.SetTop(Single(stage.picture_top));
+  const Int32 dx = RightwardStep(stage);
+  const Int32 start = ToInt32(-double(stage.incoming.Width()));
+  ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
+    stage.DrawPicture(stage.incoming, Single(x), Single(stage.picture_top));
+    BlankStripLeftOf(stage, x, dx);
   });
-  show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(show.ImageTop));
-  BlankStripLeftOf(show, show.ImageLeft, dx);
+  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  BlankStripLeftOf(stage, stage.picture_left, dx);
 }
 
 }  // namespace lumivel

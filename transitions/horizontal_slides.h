@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitRightToLeft(ShowState& show);
-void EntryRightToLeft(ShowState& show);
-void ExitLeftToRight(ShowState& show);
-void EntryLeftToRight(ShowState& show);
+void ExitRightToLeft(Stage& stage);
+void EntryRightToLeft(Stage& stage);
+void ExitLeftToRight(Stage& stage);
+void EntryLeftToRight(Stage& stage);
 
 }  // namespace lumivel

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/errors.h"
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
@@ -13,19 +13,19 @@ namespace lumivel {
 // ends the frame after every pass. The counter is wider than Int32 so that the
 // step beyond the end cannot overflow; every value handed to pass is in range.
 template <class Pass>
-void ForEachFrame(ShowState& show, Int32 from, Int32 to, Int32 step, Pass pass) {
-  // A zero step would never reach the end: the show would hang.
+void ForEachFrame(Stage& stage, Int32 from, Int32 to, Int32 step, Pass pass) {
+  // A zero step would never reach the end: the stage would hang.
   if (step == 0) throw RuntimeError("Pas d'animation nul");
   for (std::int64_t v = from; step > 0 ? v <= to : v >= to; v += step) {
     pass(static_cast<Int32>(v));
-    show.EndFrame();
+    stage.EndFrame();
   }
 }
 
-// (StepPixels + 1) x one pixel: the offset of a blank band that ends one pixel
+// (step_pixels + 1) x one pixel: the offset of a blank band that ends one pixel
 // short of the picture.
-inline Int32 StepPlusOne(const ShowState& show, Int32 pixel) {
-  return Mul32(show.StepPixelsPlus1, pixel);
+inline Int32 StepPlusOne(const Stage& stage, Int32 pixel) {
+  return Mul32(stage.step_pixels_plus_one, pixel);
 }
 
 }  // namespace lumivel

@@ -8,48 +8,50 @@ namespace {
 
 // From the middle outwards, one pixel per pass, from nearest(size / 2) down
 // to 0 or just above it.
-void OpeningPasses(ShowState& show, const PictureHolder& from, WipeAxis axis, RasterOp op) {
+void OpeningPasses(Stage& stage, const PictureHolder& from, WipeAxis axis, RasterOp op) {
   ForPasses(
       [&] {
         const Int32 start = ToInt32(double(AlongSize(from, axis)) / 2);
-        return PassRange{start, 0, -std::int64_t{AlongPixel(show, axis)}};
+        return PassRange{start, 0, -std::int64_t{AlongPixel(stage, axis)}};
       },
-      [&](Int32 d) { CurtainPass(show, from, axis, d, op); });
+      [&](Int32 d) { CurtainPass(stage, from, axis, d, op); });
 }
 
 // The whole blank picture squeezed into a band one pixel thick along the
 // screen's middle line, from edge to edge of the screen.
-void Band(ShowState& show, WipeAxis axis) {
-  WipeDraw(show, [&] {
-    const PictureHolder& blank = show.ImVide;
+void Band(Stage& stage, WipeAxis axis) {
+  WipeDraw(stage, [&] {
+    const PictureHolder& blank = stage.blank_beside;
     if (axis == WipeAxis::X) {
-      show.DrawPicture(blank, Single(double(show.SW()) / 2), 0, Single(show.PixelWidth), show.SH(),
-                       0, 0, blank.Width(), blank.Height());
+      stage.DrawPicture(blank, Single(double(stage.ScreenWidthTwips()) / 2), 0,
+                        Single(stage.twips_per_pixel_x), stage.ScreenHeightTwips(), 0, 0,
+                        blank.Width(), blank.Height());
     } else {
-      show.DrawPicture(blank, 0, Single(double(show.SH()) / 2), show.SW(), Single(show.PixelHeight),
-                       0, 0, blank.Width(), blank.Height());
+      stage.DrawPicture(blank, 0, Single(double(stage.ScreenHeightTwips()) / 2),
+                        stage.ScreenWidthTwips(), Single(stage.twips_per_pixel_y), 0, 0,
+                        blank.Width(), blank.Height());
     }
   });
 }
 
 }  // namespace
 
-void ExitCurtainOpeningVertical(ShowState& show) {
-  Band(show, WipeAxis::Y);
-  OpeningPasses(show, show.ImFond2, WipeAxis::Y, RasterOp::SrcErase);
+void ExitCurtainOpeningVertical(Stage& stage) {
+  Band(stage, WipeAxis::Y);
+  OpeningPasses(stage, stage.on_screen, WipeAxis::Y, RasterOp::SrcErase);
 }
 
-void EntryCurtainOpeningVertical(ShowState& show) {
-  OpeningPasses(show, show.ImFond, WipeAxis::Y, RasterOp::SrcCopy);
+void EntryCurtainOpeningVertical(Stage& stage) {
+  OpeningPasses(stage, stage.incoming, WipeAxis::Y, RasterOp::SrcCopy);
 }
 
-void ExitCurtainOpeningHorizontal(ShowState& show) {
-  Band(show, WipeAxis::X);
-  OpeningPasses(show, show.ImFond2, WipeAxis::X, RasterOp::SrcErase);
+void ExitCurtainOpeningHorizontal(Stage& stage) {
+  Band(stage, WipeAxis::X);
+  OpeningPasses(stage, stage.on_screen, WipeAxis::X, RasterOp::SrcErase);
 }
 
-void EntryCurtainOpeningHorizontal(ShowState& show) {
-  OpeningPasses(show, show.ImFond, WipeAxis::X, RasterOp::SrcCopy);
+void EntryCurtainOpeningHorizontal(Stage& stage) {
+  OpeningPasses(stage, stage.incoming, WipeAxis::X, RasterOp::SrcCopy);
 }
 
 }  // namespace lumivel

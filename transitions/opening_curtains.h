@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitCurtainOpeningVertical(ShowState& show);
-void EntryCurtainOpeningVertical(ShowState& show);
-void ExitCurtainOpeningHorizontal(ShowState& show);
-void EntryCurtainOpeningHorizontal(ShowState& show);
+void ExitCurtainOpeningVertical(Stage& stage);
+void EntryCurtainOpeningVertical(Stage& stage);
+void ExitCurtainOpeningHorizontal(Stage& stage);
+void EntryCurtainOpeningHorizontal(Stage& stage);
 
 }  // namespace lumivel

@@ -1,11 +1,11 @@
 #pragma once
 // The exit and entry routines of transition types 1 to 12, dispatched by type.
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-using TransitionRoutine = void (*)(ShowState&);
+using TransitionRoutine = void (*)(Stage&);
 
 struct TransitionRoutines {
   TransitionRoutine exit = nullptr;
@@ -15,9 +15,9 @@ struct TransitionRoutines {
 // The routines of a type; both null for a type that has none.
 TransitionRoutines RoutinesFor(Int16 type);
 
-// The picture in ImFond2 leaves from (ImageLeft, ImageTop).
-void ExitTransition(ShowState& show, Int16 type);
-// The picture in ImFond arrives at (ImageLeft, ImageTop).
-void EntryTransition(ShowState& show, Int16 type);
+// The picture in on_screen leaves from (picture_left, picture_top).
+void ExitTransition(Stage& stage, Int16 type);
+// The picture in incoming arrives at (picture_left, picture_top).
+void EntryTransition(Stage& stage, Int16 type);
 
 }  // namespace lumivel

@@ -7,67 +7,71 @@ namespace lumivel {
 namespace {
 
 // The move per frame of a downward loop, and the height of a blank band.
-Int32 DownwardStep(const ShowState& show) { return Mul32(show.StepPixels, show.PixelHeight); }
-// The step of an upward loop: the sign goes on StepPixels, in 16 bits, before the product.
-Int32 UpwardStep(const ShowState& show) { return Mul32(Neg16(show.StepPixels), show.PixelHeight); }
-
-// Blanks every canvas point at or right of ImageLeft, from y downwards.
-void BlankBelow(ShowState& show, double y) {
-  show.DrawPicture(show.ImVide2, Single(show.ImageLeft), Single(y));
+Int32 DownwardStep(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_y); }
+// The step of an upward loop: the sign goes on step_pixels, in 16 bits, before the product.
+Int32 UpwardStep(const Stage& stage) {
+  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_y);
 }
 
-// A blank band dy high from ImageLeft out past the canvas, whose lower edge
+// Blanks every canvas point at or right of picture_left, from y downwards.
+void BlankBelow(Stage& stage, double y) {
+  stage.DrawPicture(stage.blank_above_below, Single(stage.picture_left), Single(y));
+}
+
+// A blank band dy high from picture_left out past the canvas, whose lower edge
 // lies one pixel row above y.
-void BlankBandAbove(ShowState& show, Int32 y, Int32 dy) {
-  const Int32 g = StepPlusOne(show, show.PixelHeight);
-  show.DrawPicture(show.ImVide2, Single(show.ImageLeft), Single(Sub32(y, g)), show.SW(), Single(dy),
-                   0, 0, show.SW(), Single(dy));
+void BlankBandAbove(Stage& stage, Int32 y, Int32 dy) {
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_y);
+  stage.DrawPicture(stage.blank_above_below, Single(stage.picture_left), Single(Sub32(y, g)),
+                    stage.ScreenWidthTwips(), Single(dy), 0, 0, stage.ScreenWidthTwips(),
+                    Single(dy));
 }
 
 }  // namespace
 
-void ExitBottomToTop(ShowState& show) {
-  const Int32 end = ToInt32(-double(show.ImFond2.Height()));
-  ForEachFrame(show, show.ImageTop, end, UpwardStep(show), [&](Int32 y) {
-    show.DrawPicture(show.ImFond2, Single(show.ImageLeft), Single(y));
+void ExitBottomToTop(Stage& stage) {
+  const Int32 end = ToInt32(-double(stage.on_screen.Height()));
+  ForEachFrame(stage, stage.picture_top, end, UpwardStep(stage), [&](Int32 y) {
+    stage.DrawPicture(stage.on_screen, Single(stage.picture_left), Single(y));
     // One pixel row below the picture stays as the previous frame drew it.
-    BlankBelow(show, double(y) + show.ImFond2.Height() + show.PixelHeight);
+    BlankBelow(stage, double(y) + stage.on_screen.Height() + stage.twips_per_pixel_y);
   });
-  show.DrawPicture(show.ImVide2, 0, 0);
+  stage.DrawPicture(stage.blank_above_below, 0, 0);
 }
 
-void ExitTopToBottom(ShowState& show) {
-  const Int32 dy = DownwardStep(show);
-  ForEachFrame(show, show.ImageTop, ToInt32(show.SH()), dy, [&](Int32 y) {
-    show.DrawPicture(show.ImFond2, Single(show.ImageLeft), Single(y));
-    BlankBandAbove(show, y, dy);
+void ExitTopToBottom(Stage& stage) {
+  const Int32 dy = DownwardStep(stage);
+  ForEachFrame(stage, stage.picture_top, ToInt32(stage.ScreenHeightTwips()), dy, [&](Int32 y) {
+    stage.DrawPicture(stage.on_screen, Single(stage.picture_left), Single(y));
+    BlankBandAbove(stage, y, dy);
   });
-  const Int32 g = StepPlusOne(show, show.PixelHeight);
-  show.DrawPicture(show.ImVide2, 0, Single(double(show.SH()) - g));
+  const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_y);
+  stage.DrawPicture(stage.blank_above_below, 0, Single(double(stage.ScreenHeightTwips()) - g));
 }
 
-void EntryBottomToTop(ShowState& show) {
-  show.ImFond.SetTop(show.SH());
-  show.ImFond.SetLeft(Single(show.ImageLeft));
-  ForEachFrame(show, ToInt32(show.SH()), show.ImageTop, UpwardStep(show), [&](Int32 y) {
-    show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(y));
-    BlankBelow(show, double(y) + show.ImFond.Height());
-  });
-  show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(show.ImageTop));
-  BlankBelow(show, double(show.ImageTop) + show.ImFond.Height());
+void EntryBottomToTop(Stage& stage) {
+  stage.incoming.SetTop(stage.ScreenHeightTwips());
+  stage.incoming.SetLeft(Single(stage.picture_left));
+  ForEachFrame(stage, ToInt32(stage.ScreenHeightTwips()), stage.picture_top, UpwardStep(stage),
+               [&](Int32 y) {
+                 stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(y));
+                 BlankBelow(stage, double(y) + stage.incoming.Height());
+               });
+  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  BlankBelow(stage, double(stage.picture_top) + stage.incoming.Height());
 }
 
-void EntryTopToBottom(ShowState& show) {
-  show.ImFond.SetLeft(Single(show.ImageLeft));
-  show.ImFond.SetTop(-show.ImFond.Height());
-  const Int32 dy = DownwardStep(show);
-  const Int32 start = ToInt32(-double(show.ImFond.Height()));
-  ForEachFrame(show, start, show.ImageTop, dy, [&](Int32 y) {
-    show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(y));
-    BlankBandAbove(show, y, dy);
+void EntryTopToBottom(Stage& stage) {
+  stage.incoming.SetLeft(Single(stage.picture_left));
+  stage.incoming.SetTop(-stage.incoming.Height());
+  const Int32 dy = DownwardStep(stage);
+  const Int32 start = ToInt32(-double(stage.incoming.Height()));
+  ForEachFrame(stage, start, stage.picture_top, dy, [&](Int32 y) {
+    stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(y));
+    BlankBandAbove(stage, y, dy);
   });
-  show.DrawPicture(show.ImFond, Single(show.ImageLeft), Single(show.ImageTop));
-  BlankBandAbove(show, show.ImageTop, dy);
+  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  BlankBandAbove(stage, stage.picture_top, dy);
 }
 
 }  // namespace lumivel

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitBottomToTop(ShowState& show);
-void EntryBottomToTop(ShowState& show);
-void ExitTopToBottom(ShowState& show);
-void EntryTopToBottom(ShowState& show);
+void ExitBottomToTop(Stage& stage);
+void EntryBottomToTop(Stage& stage);
+void ExitTopToBottom(Stage& stage);
+void EntryTopToBottom(Stage& stage);
 
 }  // namespace lumivel

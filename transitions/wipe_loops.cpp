@@ -2,50 +2,50 @@
 
 namespace lumivel {
 
-void WipeDelay(ShowState& show) {
-  SkipOnError([&] { show.DelayLoop(); });
+void WipeDelay(Stage& stage) {
+  SkipOnError([&] { stage.DelayLoop(); });
 }
 
 // Clearing the canvas counts as a draw: it changes every pixel of it.
-void WipeClearCanvas(ShowState& show) {
-  WipeDraw(show, [&] { show.ClearCanvas(); });
+void WipeClearCanvas(Stage& stage) {
+  WipeDraw(stage, [&] { stage.ClearCanvas(); });
 }
 
 Single AlongSize(const PictureHolder& from, WipeAxis axis) {
   return axis == WipeAxis::X ? from.Width() : from.Height();
 }
 
-Int32 AlongOrigin(const ShowState& show, WipeAxis axis) {
-  return axis == WipeAxis::X ? show.ImageLeft : show.ImageTop;
+Int32 AlongOrigin(const Stage& stage, WipeAxis axis) {
+  return axis == WipeAxis::X ? stage.picture_left : stage.picture_top;
 }
 
-Int32 AlongPixel(const ShowState& show, WipeAxis axis) {
-  return axis == WipeAxis::X ? show.PixelWidth : show.PixelHeight;
+Int32 AlongPixel(const Stage& stage, WipeAxis axis) {
+  return axis == WipeAxis::X ? stage.twips_per_pixel_x : stage.twips_per_pixel_y;
 }
 
-void DrawLine(ShowState& show, const PictureHolder& from, WipeAxis axis, Single target,
-              Single source, RasterOp op) {
+void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Single target, Single source,
+              RasterOp op) {
   if (axis == WipeAxis::X) {
-    const Single thick = Single(show.PixelWidth);
+    const Single thick = Single(stage.twips_per_pixel_x);
     const Single h = from.Height();
-    show.DrawPicture(from, target, Single(show.ImageTop), thick, h, source, 0, thick, h, op);
+    stage.DrawPicture(from, target, Single(stage.picture_top), thick, h, source, 0, thick, h, op);
   } else {
-    const Single thick = Single(show.PixelHeight);
+    const Single thick = Single(stage.twips_per_pixel_y);
     const Single w = from.Width();
-    show.DrawPicture(from, Single(show.ImageLeft), target, w, thick, 0, source, w, thick, op);
+    stage.DrawPicture(from, Single(stage.picture_left), target, w, thick, 0, source, w, thick, op);
   }
 }
 
-void CurtainPass(ShowState& show, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op) {
-  WipeDraw(show, [&] {
-    DrawLine(show, from, axis, Single(Add32(AlongOrigin(show, axis), d)), Single(d), op);
+void CurtainPass(Stage& stage, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op) {
+  WipeDraw(stage, [&] {
+    DrawLine(stage, from, axis, Single(Add32(AlongOrigin(stage, axis), d)), Single(d), op);
   });
-  WipeDraw(show, [&] {
+  WipeDraw(stage, [&] {
     const double size = AlongSize(from, axis);
-    const double target = (size + AlongOrigin(show, axis)) - d;
-    DrawLine(show, from, axis, Single(target), Single(size - d), op);
+    const double target = (size + AlongOrigin(stage, axis)) - d;
+    DrawLine(stage, from, axis, Single(target), Single(size - d), op);
   });
-  WipeDelay(show);
+  WipeDelay(stage);
 }
 
 }  // namespace lumivel

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/errors.h"
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
@@ -36,30 +36,30 @@ void ForPasses(Bounds&& bounds, Pass&& pass) {
 // One draw of a wipe, in skip-on-error mode. Only a draw that took place
 // takes the nominal draw time.
 template <class Draw>
-void WipeDraw(ShowState& show, Draw&& draw) {
+void WipeDraw(Stage& stage, Draw&& draw) {
   SkipOnError([&] {
     draw();
-    show.NominalDraw();
+    stage.NominalDraw();
   });
 }
 
-void WipeDelay(ShowState& show);
-void WipeClearCanvas(ShowState& show);
+void WipeDelay(Stage& stage);
+void WipeClearCanvas(Stage& stage);
 
 // The picture's size along the axis (W or H of its holder, read afresh).
 Single AlongSize(const PictureHolder& from, WipeAxis axis);
-// ImageLeft or ImageTop.
-Int32 AlongOrigin(const ShowState& show, WipeAxis axis);
-// PixelWidth or PixelHeight.
-Int32 AlongPixel(const ShowState& show, WipeAxis axis);
+// picture_left or picture_top.
+Int32 AlongOrigin(const Stage& stage, WipeAxis axis);
+// twips_per_pixel_x or twips_per_pixel_y.
+Int32 AlongPixel(const Stage& stage, WipeAxis axis);
 
 // The line of the picture one pixel thick that starts at `source` along the
 // axis, drawn at `target`, across the whole picture, unstretched.
-void DrawLine(ShowState& show, const PictureHolder& from, WipeAxis axis, Single target,
-              Single source, RasterOp op);
+void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Single target, Single source,
+              RasterOp op);
 
-// One curtain pass at offset d: the near line (ImageLeft/Top + d, source d),
-// the far line ((size + ImageLeft/Top) - d, source size - d), then the DelayLoop.
-void CurtainPass(ShowState& show, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op);
+// One curtain pass at offset d: the near line (picture_left/Top + d, source d),
+// the far line ((size + picture_left/Top) - d, source size - d), then the DelayLoop.
+void CurtainPass(Stage& stage, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op);
 
 }  // namespace lumivel

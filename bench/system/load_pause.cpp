@@ -19,7 +19,7 @@
 #include "bench/system/system_support.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
-#include "show/fm_scr.h"
+#include "show/show_window.h"
 
 namespace lumivel::bench {
 namespace {
@@ -75,16 +75,17 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
   WriteSettings(prog.path(), 1000, pictures, type, 10000);
   headless::HeadlessProgram program("/s", DriveTable::Default(), w, h);
   program.files.SetProgramFolder(WindowsFolder(prog.path()));
-  FmScr form(program.platform());
+  ShowWindow form(program.platform());
   FirstFrame watch;
-  form.state.recorder = &watch;
+  form.stage.recorder = &watch;
 
   program.on_timer = [&](Micros) {
     // The display interval in real time: the decode ahead has finished by now.
     std::this_thread::sleep_for(std::chrono::microseconds(long(settle_ms * 1000)));
     if (!ahead) {
-      Touch(program.files.ToHostPath(form.state.settings.ImageFolder +
-                                     form.state.ImageNames[std::size_t(form.state.ImageIndex - 1)]));
+      Touch(program.files.ToHostPath(
+          form.stage.settings.picture_folder +
+          form.stage.picture_names[std::size_t(form.stage.picture_index - 1)]));
     }
     watch.Arm();
   };
@@ -96,7 +97,8 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
     if (!due) throw std::runtime_error("the timer stopped");
     const int served_before = form.pictures.served_ahead;
     if (program.RunUntil(form, *due)) {
-      const std::string why = program.messages.shown.empty() ? "" : program.messages.shown.back().text;
+      const std::string why =
+          program.messages.shown.empty() ? "" : program.messages.shown.back().text;
       throw std::runtime_error("the show ended: " + why);
     }
     // The first cycle has no exit: it only brings the first picture in.
@@ -119,14 +121,19 @@ int main(int argc, char** argv) {
   std::string root = LUMIVEL_BENCH_PICTURES;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--cycles") cycles = std::atoi(argv[i + 1]);
-    else if (a == "--screen") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
-    else if (a == "--types") types = ParseList(argv[i + 1]);
-    else if (a == "--pictures") root = argv[i + 1];
+    if (a == "--cycles")
+      cycles = std::atoi(argv[i + 1]);
+    else if (a == "--screen")
+      std::sscanf(argv[i + 1], "%dx%d", &w, &h);
+    else if (a == "--types")
+      types = ParseList(argv[i + 1]);
+    else if (a == "--pictures")
+      root = argv[i + 1];
   }
   try {
     const PictureSet& set = kPictureSets[0];
-    for (int i = 0; i < set.count; ++i) MakePhoto(PicturePath(root, set, i), set.w, set.h, set.seed + i);
+    for (int i = 0; i < set.count; ++i)
+      MakePhoto(PicturePath(root, set, i), set.w, set.h, set.seed + i);
     const std::string folder = PictureFolder(root, set);
 
     // One decode alone, to know how long the display interval must last in
@@ -145,20 +152,22 @@ int main(int argc, char** argv) {
     std::printf("load_pause: %dx%d JPEGs (%d in the folder), screen %dx%d, %d cycles per run\n",
                 set.w, set.h, set.count, w, h, cycles);
     std::printf("  one decode alone: %.1f ms (median of 3, after one)\n", decode);
-    std::printf("  ms from the firing: to the exit's first draw (check + load), to its first frame\n");
+    std::printf(
+        "  ms from the firing: to the exit's first draw (check + load), to its first frame\n");
     std::printf("  %-6s %-10s %9s %9s %10s %10s  %s\n", "type", "picture", "draw_med", "draw_max",
                 "frame_med", "frame_max", "served ahead");
     for (int type : types) {
       for (bool ahead : {true, false}) {
         const Figures f = RunShow(folder, w, h, type, ahead, cycles, settle);
-        std::printf("  %-6d %-10s %9.2f %9.2f %10.2f %10.2f  %d/%d\n", type, ahead ? "ahead" : "in-cycle",
-                    Median(f.to_first_draw), Max(f.to_first_draw), Median(f.to_first_frame),
-                    Max(f.to_first_frame), f.served_ahead, f.cycles);
+        std::printf("  %-6d %-10s %9.2f %9.2f %10.2f %10.2f  %d/%d\n", type,
+                    ahead ? "ahead" : "in-cycle", Median(f.to_first_draw), Max(f.to_first_draw),
+                    Median(f.to_first_frame), Max(f.to_first_frame), f.served_ahead, f.cycles);
         // One line per figure for run.sh's table.
-        std::printf("RESULT load_pause type=%d mode=%s screen=%dx%d first_draw_ms=%.3f first_frame_ms=%.3f "
-                    "first_frame_max_ms=%.3f served=%d/%d decode_ms=%.1f\n",
-                    type, ahead ? "ahead" : "in-cycle", w, h, Median(f.to_first_draw),
-                    Median(f.to_first_frame), Max(f.to_first_frame), f.served_ahead, f.cycles, decode);
+        std::printf(
+            "RESULT load_pause type=%d mode=%s screen=%dx%d first_draw_ms=%.3f first_frame_ms=%.3f "
+            "first_frame_max_ms=%.3f served=%d/%d decode_ms=%.1f\n",
+            type, ahead ? "ahead" : "in-cycle", w, h, Median(f.to_first_draw),
+            Median(f.to_first_frame), Max(f.to_first_frame), f.served_ahead, f.cycles, decode);
       }
     }
   } catch (const std::exception& e) {

@@ -16,7 +16,7 @@
 
 #include "bench/system/system_support.h"
 #include "platform/headless/headless_platform.h"
-#include "show/fm_scr.h"
+#include "show/show_window.h"
 
 namespace lumivel::bench {
 namespace {
@@ -36,11 +36,16 @@ int main(int argc, char** argv) {
   std::string sets = "jpeg6000";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--cycles") cycles = std::atoi(argv[i + 1]);
-    else if (a == "--screen") std::sscanf(argv[i + 1], "%dx%d", &w, &h);
-    else if (a == "--types") types = ParseList(argv[i + 1]);
-    else if (a == "--pictures") root = argv[i + 1];
-    else if (a == "--sets") sets = argv[i + 1];
+    if (a == "--cycles")
+      cycles = std::atoi(argv[i + 1]);
+    else if (a == "--screen")
+      std::sscanf(argv[i + 1], "%dx%d", &w, &h);
+    else if (a == "--types")
+      types = ParseList(argv[i + 1]);
+    else if (a == "--pictures")
+      root = argv[i + 1];
+    else if (a == "--sets")
+      sets = argv[i + 1];
   }
   try {
     // The pictures of the chosen sets, side by side in one folder.
@@ -49,14 +54,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     int count = 0;
     for (const PictureSet& set : kPictureSets) {
-      if (std::string(",") .append(sets).append(",").find(std::string(",") + set.folder + ",") ==
+      if (std::string(",").append(sets).append(",").find(std::string(",") + set.folder + ",") ==
           std::string::npos)
         continue;
       for (int i = 0; i < set.count; ++i) {
         const std::string from = PicturePath(root, set, i);
         MakePhoto(from, set.w, set.h, set.seed + std::uint32_t(i));
-        std::filesystem::create_symlink(
-            from, folder + "/" + set.folder + "_" + std::filesystem::path(from).filename().string());
+        std::filesystem::create_symlink(from, folder + "/" + set.folder + "_" +
+                                                  std::filesystem::path(from).filename().string());
         ++count;
       }
     }
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
     const long start_kb = StatusKb("VmRSS");
     headless::HeadlessProgram program("/s", DriveTable::Default(), w, h);
     program.files.SetProgramFolder(WindowsFolder(prog.path()));
-    FmScr form(program.platform());
+    ShowWindow form(program.platform());
 
     const double canvas_mb = double(w) * h * 4 / (1024 * 1024);
     const double picture_mb = 6000.0 * 4000 * 4 / (1024 * 1024);
@@ -73,15 +78,15 @@ int main(int argc, char** argv) {
     std::printf("memory_peak: %d pictures (%s), screen %dx%d, %d cycles, transitions", count,
                 sets.c_str(), w, h, cycles);
     for (int t : types) std::printf(" %d", t);
-    std::printf("\n  budget: canvas %.1f MiB + 2 pictures %.1f MiB + 40 MiB = %.1f MiB\n", canvas_mb,
-                2 * picture_mb, budget_mb);
+    std::printf("\n  budget: canvas %.1f MiB + 2 pictures %.1f MiB + 40 MiB = %.1f MiB\n",
+                canvas_mb, 2 * picture_mb, budget_mb);
     std::printf("  resident before the show: %.1f MiB\n", Mb(start_kb));
 
     const auto t0 = std::chrono::steady_clock::now();
     if (program.Run(form, 0)) throw std::runtime_error("the show ended at start-up");
     std::vector<double> rss_at;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-      form.state.settings.TransitionSetting = Int16(types[std::size_t(cycle - 1) % types.size()]);
+      form.stage.settings.transition_setting = Int16(types[std::size_t(cycle - 1) % types.size()]);
       const auto due = program.timer.Due();
       if (!due) throw std::runtime_error("the timer stopped");
       if (program.RunUntil(form, *due)) {

@@ -121,7 +121,7 @@ for ((i = 1; i <= runs; i++)); do
   add small.picture "$(echo "$out" | field picture_ms)"
 done
 
-# --- the CPU time while a picture stands still, DisplayInterval 10000
+# --- the CPU time while a picture stands still, display_interval_ms 10000
 for set in jpeg6000 jpeg1920; do
   log "waiting: $idle_runs runs of 10 s with $set"
   for ((i = 1; i <= idle_runs; i++)); do

@@ -13,6 +13,7 @@
 // late or early by at most half a round trip (the median round trip is
 // printed) plus the gap between two polls (none: the next poll starts at once).
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -72,8 +72,8 @@ class Screen {
     w_ = it.data->width_in_pixels;
     h_ = it.data->height_in_pixels;
     const std::int16_t mx = std::int16_t(w_ / 2), my = std::int16_t(h_ / 2);
-    strips_ = {{0, 0, w_, 1},  {0, my, w_, 1},  {0, std::int16_t(h_ - 1), w_, 1},
-               {0, 0, 1, h_},  {mx, 0, 1, h_},  {std::int16_t(w_ - 1), 0, 1, h_}};
+    strips_ = {{0, 0, w_, 1}, {0, my, w_, 1}, {0, std::int16_t(h_ - 1), w_, 1},
+               {0, 0, 1, h_}, {mx, 0, 1, h_}, {std::int16_t(w_ - 1), 0, 1, h_}};
   }
   ~Screen() { xcb_disconnect(c_); }
 
@@ -137,8 +137,8 @@ double ProcessCpuMs(pid_t pid) {
 
 struct ThreadTimes {
   std::string name;
-  double cpu_ms = 0;     // from schedstat, nanosecond resolution
-  long wakeups = 0;      // voluntary context switches
+  double cpu_ms = 0;  // from schedstat, nanosecond resolution
+  long wakeups = 0;   // voluntary context switches
 };
 
 std::string ReadLine(const std::string& path) {
@@ -190,16 +190,21 @@ int main(int argc, char** argv) {
       break;
     }
     if (i + 1 >= argc) break;
-    if (a == "--timeout") timeout_s = std::atof(argv[++i]);
-    else if (a == "--idle") idle_s = std::atof(argv[++i]);
-    else if (a == "--still-ms") still_ms = std::atof(argv[++i]);
-    else if (a == "--env") env.emplace_back(argv[++i]);
+    if (a == "--timeout")
+      timeout_s = std::atof(argv[++i]);
+    else if (a == "--idle")
+      idle_s = std::atof(argv[++i]);
+    else if (a == "--still-ms")
+      still_ms = std::atof(argv[++i]);
+    else if (a == "--env")
+      env.emplace_back(argv[++i]);
   }
   if (first >= argc) {
     std::fprintf(stderr, "usage: screen_probe [options] -- program args...\n");
     return 2;
   }
-  if (const char* display = std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + display);
+  if (const char* display = std::getenv("DISPLAY"))
+    env.push_back(std::string("DISPLAY=") + display);
   if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
 
   Screen screen;
@@ -288,8 +293,10 @@ int main(int argc, char** argv) {
     std::string detail;
     for (const auto& [tid, t] : threads_end) {
       const auto before = threads_at_change.find(tid);
-      const double used = t.cpu_ms - (before == threads_at_change.end() ? 0 : before->second.cpu_ms);
-      const long wakeups = t.wakeups - (before == threads_at_change.end() ? 0 : before->second.wakeups);
+      const double used =
+          t.cpu_ms - (before == threads_at_change.end() ? 0 : before->second.cpu_ms);
+      const long wakeups =
+          t.wakeups - (before == threads_at_change.end() ? 0 : before->second.wakeups);
       live_ms += used;
       char part[160];
       std::snprintf(part, sizeof part, " [%s%s %.2f ms, %ld wake-ups]", t.name.c_str(),

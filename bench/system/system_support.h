@@ -12,11 +12,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <cstring>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -134,8 +134,7 @@ struct PictureSet {
 inline constexpr PictureSet kPictureSets[] = {
     {"jpeg6000", "jpg", 6000, 4000, 3, 1},  // the pictures of a modern camera
     {"one6000", "jpg", 6000, 4000, 1, 1},   // one of them alone (the same content as the first)
-    {"jpeg1920", "jpg", 1920, 1080, 2, 11},
-    {"one1920", "jpg", 1920, 1080, 1, 11},
+    {"jpeg1920", "jpg", 1920, 1080, 2, 11}, {"one1920", "jpg", 1920, 1080, 1, 11},
     {"bmp6000", "bmp", 6000, 4000, 2, 21},
 };
 
@@ -155,8 +154,8 @@ inline std::string WindowsFolder(std::string host_folder) {
 }
 
 // Lumivel.par in a folder, as the settings dialog writes it.
-inline void WriteSettings(const std::string& folder, int interval, const std::string& picture_folder,
-                          int transition, int delay) {
+inline void WriteSettings(const std::string& folder, int interval,
+                          const std::string& picture_folder, int transition, int delay) {
   std::ofstream out(folder + "/Lumivel.par", std::ios::binary);
   out << ' ' << interval << " \r\n"
       << WindowsFolder(picture_folder) << "\r\n"

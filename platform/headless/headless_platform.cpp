@@ -39,8 +39,8 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       messages(clock),
       files(std::move(drives)),
       decoder(MakeQtPictureDecoder()),
-      platform_{std::move(command_line), screen, clock, timer, messages, files, random, lock,
-                *decoder} {}
+      platform_{
+          std::move(command_line), screen, clock, timer, messages, files, random, lock, *decoder} {}
 
 std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
   if (exit_code) return exit_code;
@@ -51,9 +51,9 @@ std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handle
 std::optional<int> HeadlessProgram::Run(WindowHandlers& form, Micros until) {
   if (!loaded_) {
     loaded_ = true;
-    if (Dispatch([&] { form.Form_Load(); })) return exit_code;
+    if (Dispatch([&] { form.Load(); })) return exit_code;
     window_shown = true;
-    if (Dispatch([&] { form.Form_Resize(screen.WidthPixels(), screen.HeightPixels()); }))
+    if (Dispatch([&] { form.OnResize(screen.WidthPixels(), screen.HeightPixels()); }))
       return exit_code;
   }
   return RunUntil(form, until);
@@ -75,10 +75,18 @@ std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until)
       const Input input = scheduled.input;
       Dispatch([&] {
         switch (input) {
-          case Input::KeyUp: form.Form_KeyUp(); break;
-          case Input::MouseUp: form.Form_MouseUp(); break;
-          case Input::Click: form.PbImg_Click(); break;
-          case Input::CanvasKeyUp: form.PbImg_KeyUp(); break;
+          case Input::KeyUp:
+            form.OnKeyUp();
+            break;
+          case Input::MouseUp:
+            form.OnMouseUp();
+            break;
+          case Input::Click:
+            form.OnCanvasClick();
+            break;
+          case Input::CanvasKeyUp:
+            form.OnCanvasKeyUp();
+            break;
         }
       });
       continue;
@@ -87,7 +95,7 @@ std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until)
     clock.SleepUntil(*due);
     timer.Fired();
     if (on_timer) on_timer(clock.Now());
-    Dispatch([&] { form.TmFond_Timer(); });
+    Dispatch([&] { form.OnShowTimer(); });
     if (after_timer) after_timer(clock.Now());
   }
   if (!exit_code) clock.SleepUntil(until);

@@ -30,7 +30,8 @@ class VirtualClock final : public Clock {
 
 class HeadlessScreen final : public Screen {
  public:
-  HeadlessScreen(int width_px, int height_px, double hz = 60) : w_(width_px), h_(height_px), hz_(hz) {}
+  HeadlessScreen(int width_px, int height_px, double hz = 60)
+      : w_(width_px), h_(height_px), hz_(hz) {}
   int WidthPixels() const override { return w_; }
   int HeightPixels() const override { return h_; }
   double RefreshHz() const override { return hz_; }
@@ -106,7 +107,7 @@ class HeadlessProgram {
 
   Platform& platform() { return platform_; }
 
-  // Runs Form_Load, shows the window (Form_Resize to the screen size) and then
+  // Runs Load, shows the window (OnResize to the screen size) and then
   // the event loop until the program ends or the virtual clock passes `until`.
   // Returns the exit code when the program ended.
   std::optional<int> Run(WindowHandlers& form, Micros until);

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_backend.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <xcb/xcb.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +69,14 @@ void KeepOutOfTaskBar(QWidget& window) {
   if (!x11 || !x11->connection()) return;
   xcb_connection_t* c = x11->connection();
   auto atom = [c](const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
   };
-  const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+  const xcb_atom_t states[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                               atom("_NET_WM_STATE_SKIP_PAGER")};
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom("_NET_WM_STATE"),
                       XCB_ATOM_ATOM, 32, 2, states);
   xcb_flush(c);
@@ -82,12 +84,12 @@ void KeepOutOfTaskBar(QWidget& window) {
 
 }  // namespace
 
-// The show window FmScr with its canvas PbImg: borderless over the whole
+// The show window ShowWindow with its canvas canvas: borderless over the whole
 // screen, on top, out of the task bar, pointer hidden. It stays a managed
 // window so that the message boxes it owns can stand above it.
-class ShowWindow final : public QWidget {
+class ShowWidget final : public QWidget {
  public:
-  ShowWindow(std::function<void(std::function<void(WindowHandlers&)>)> dispatch, Canvas& canvas)
+  ShowWidget(std::function<void(std::function<void(WindowHandlers&)>)> dispatch, Canvas& canvas)
       : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
         dispatch_(std::move(dispatch)),
         canvas_(canvas) {
@@ -125,17 +127,17 @@ class ShowWindow final : public QWidget {
     const qreal dpr = devicePixelRatioF();
     const int w = int(std::lround(width() * dpr));
     const int h = int(std::lround(height() * dpr));
-    dispatch_([w, h](WindowHandlers& f) { f.Form_Resize(w, h); });
+    dispatch_([w, h](WindowHandlers& f) { f.OnResize(w, h); });
   }
   void keyReleaseEvent(QKeyEvent* event) override {
     if (event->isAutoRepeat()) return;
-    dispatch_([](WindowHandlers& f) { f.PbImg_KeyUp(); });
+    dispatch_([](WindowHandlers& f) { f.OnCanvasKeyUp(); });
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) {
-      dispatch_([](WindowHandlers& f) { f.PbImg_Click(); });
+      dispatch_([](WindowHandlers& f) { f.OnCanvasClick(); });
     } else {
-      dispatch_([](WindowHandlers& f) { f.Form_MouseUp(); });
+      dispatch_([](WindowHandlers& f) { f.OnMouseUp(); });
     }
   }
 
@@ -151,8 +153,16 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
         files(DriveTable::Default()),
         lock(FileInstanceLock::DefaultPath()),
         decoder(MakeQtPictureDecoder()),
-        platform{JoinArguments(argc, argv), *this, clock, *this, *this, files, random, lock,
-                 *decoder, this} {}
+        platform{JoinArguments(argc, argv),
+                 *this,
+                 clock,
+                 *this,
+                 *this,
+                 files,
+                 random,
+                 lock,
+                 *decoder,
+                 this} {}
 
   // --- the application, made on first need
   QApplication& App() {
@@ -219,7 +229,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
         held_firing_ = true;
         return;
       }
-      Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+      Dispatch([](WindowHandlers& f) { f.OnShowTimer(); });
     });
   }
   bool WindowOnScreen() const {
@@ -241,7 +251,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
     // The firing that came meanwhile runs as soon as the event loop does.
     QTimer::singleShot(0, timer_.get(), [this] {
       if (!dispatching_ && timer_ && timer_->isActive()) {
-        Dispatch([](WindowHandlers& f) { f.TmFond_Timer(); });
+        Dispatch([](WindowHandlers& f) { f.OnShowTimer(); });
       }
     });
   }
@@ -268,7 +278,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
       End(*code);
       return;
     }
-    Present(form_->PbImg());
+    Present(form_->ShowCanvas());
   }
   void End(int code) {
     ended_ = true;
@@ -281,11 +291,11 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
   int Run(WindowHandlers& form) {
     form_ = &form;
     dispatching_ = true;
-    std::optional<int> code = RunHandler(*this, [&] { form.Form_Load(); });
+    std::optional<int> code = RunHandler(*this, [&] { form.Load(); });
     dispatching_ = false;
     if (code) return *code;
-    window = std::make_unique<ShowWindow>(
-        [this](std::function<void(WindowHandlers&)> h) { Dispatch(h); }, form.PbImg());
+    window = std::make_unique<ShowWidget>(
+        [this](std::function<void(WindowHandlers&)> h) { Dispatch(h); }, form.ShowCanvas());
     window->setGeometry(PrimaryScreen()->geometry());
     window->winId();
     KeepOutOfTaskBar(*window);
@@ -310,7 +320,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
   std::unique_ptr<PictureDecoder> decoder;
   std::unique_ptr<DialogToolkit> dialogs;
   Platform platform;
-  std::unique_ptr<ShowWindow> window;
+  std::unique_ptr<ShowWidget> window;
   std::unique_ptr<QTimer> timer_;
   WindowHandlers* form_ = nullptr;
   bool dispatching_ = false;

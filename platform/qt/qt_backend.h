@@ -18,7 +18,7 @@ class QtBackend {
   QtBackend& operator=(const QtBackend&) = delete;
 
   Platform& platform();
-  // Form_Load, then the window shown over the whole screen and the event loop
+  // Load, then the window shown over the whole screen and the event loop
   // until the program ends; returns the exit code.
   int Run(WindowHandlers& form);
 

@@ -49,8 +49,10 @@ std::string DriveText(char letter) { return std::string(1, letter) + ":"; }
 
 QColor ToQColor(SystemColour colour) {
   switch (colour) {
-    case SystemColour::WindowText: return QColor(0, 0, 0);
-    case SystemColour::CaptionText: return QColor(255, 255, 255);
+    case SystemColour::WindowText:
+      return QColor(0, 0, 0);
+    case SystemColour::CaptionText:
+      return QColor(255, 255, 255);
   }
   return QColor(0, 0, 0);
 }
@@ -87,8 +89,8 @@ void FitTexts(QWidget* form) {
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
-    const QRect field =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     NarrowToFit(box, items, field.width() - 2);
@@ -351,9 +353,8 @@ class QtDriveList final : public QtControl<DriveList> {
     });
   }
   void SetDrive(const std::string& drive) override {
-    const int index = drive.empty() || !IsLetter(drive[0])
-                          ? -1
-                          : box_->findData(QChar(ToUpper(drive[0])));
+    const int index =
+        drive.empty() || !IsLetter(drive[0]) ? -1 : box_->findData(QChar(ToUpper(drive[0])));
     if (index < 0) throw RuntimeError("lecteur introuvable : " + drive.substr(0, 2));
     if (index == shown_) return;
     {
@@ -614,8 +615,7 @@ class QtForm final : public DialogForm {
   DialogFrame& AddFrame(const std::string& name, DialogFrame* in, const TwipBox& box) override {
     return Keep<QtFrame>(gate_, name, Place(new QGroupBox(Parent(in)), name, box));
   }
-  DialogButton& AddButton(const std::string& name, DialogFrame* in,
-                          const TwipBox& box) override {
+  DialogButton& AddButton(const std::string& name, DialogFrame* in, const TwipBox& box) override {
     return Keep<QtButton>(gate_, name, Place(new QPushButton(Parent(in)), name, box));
   }
   DialogScrollBar& AddScrollBar(const std::string& name, DialogFrame* in,
@@ -631,8 +631,7 @@ class QtForm final : public DialogForm {
   DriveList& AddDriveList(const std::string& name, DialogFrame* in, const TwipBox& box) override {
     return Keep<QtDriveList>(gate_, name, Place(new QComboBox(Parent(in)), name, box), files_);
   }
-  FolderList& AddFolderList(const std::string& name, DialogFrame* in,
-                            const TwipBox& box) override {
+  FolderList& AddFolderList(const std::string& name, DialogFrame* in, const TwipBox& box) override {
     return Keep<QtFolderList>(gate_, name, Place(new FolderListWidget(Parent(in)), name, box),
                               files_);
   }
@@ -711,8 +710,6 @@ class QtDialogToolkit final : public DialogToolkit {
 
 }  // namespace
 
-std::unique_ptr<DialogToolkit> MakeQtDialogToolkit() {
-  return std::make_unique<QtDialogToolkit>();
-}
+std::unique_ptr<DialogToolkit> MakeQtDialogToolkit() { return std::make_unique<QtDialogToolkit>(); }
 
 }  // namespace lumivel::qt

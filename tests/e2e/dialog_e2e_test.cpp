@@ -95,7 +95,7 @@ void PrintTo(const OkCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogOkOnX : public DialogOnX, public ::testing::WithParamInterface<OkCase> {};
 
-// HsTimer has the first focus, so the arrows move it; Enter presses OK.
+// display_speed_bar has the first focus, so the arrows move it; Enter presses OK.
 TEST_P(DialogOkOnX, EnterWritesTheControlsInTheFileFormat) {
   const OkCase& c = GetParam();
   std::string folder;
@@ -120,15 +120,15 @@ TEST_P(DialogOkOnX, EnterWritesTheControlsInTheFileFormat) {
             Line(c.interval) + folder + "\r\n" + std::to_string(transition) + "\r\n" + Line(delay));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DialogOkOnX,
-    ::testing::Values(OkCase{"NoFileLeftTwice", false, "Left Left", 3000},
-                      OkCase{"NoFileNoKey", false, "", 1000},
-                      OkCase{"StoredLeftTwice", true, "Left Left", 7000},
-                      OkCase{"StoredPastTheSlowEnd", true, "Left Left Left Left Left Left Left",
-                             10000},
-                      OkCase{"StoredPastTheFastEnd", true, "Right Right Right Right Right", 1000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, DialogOkOnX,
+                         ::testing::Values(OkCase{"NoFileLeftTwice", false, "Left Left", 3000},
+                                           OkCase{"NoFileNoKey", false, "", 1000},
+                                           OkCase{"StoredLeftTwice", true, "Left Left", 7000},
+                                           OkCase{"StoredPastTheSlowEnd", true,
+                                                  "Left Left Left Left Left Left Left", 10000},
+                                           OkCase{"StoredPastTheFastEnd", true,
+                                                  "Right Right Right Right Right", 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CancelCase {
   const char* name;
@@ -165,12 +165,12 @@ TEST_P(DialogCancelOnX, AnnulerLeavesTheFileUntouched) {
             c.with_file ? std::optional<std::string>(stored) : std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DialogCancelOnX,
-    ::testing::Values(CancelCase{"EscapeThenAnnuler", true, "Escape"},
-                      CancelCase{"MovedThenAnnuler", true, "Left Left Escape"},
-                      CancelCase{"NoFileEscapeThenAnnuler", false, "Left Escape"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, DialogCancelOnX,
+                         ::testing::Values(CancelCase{"EscapeThenAnnuler", true, "Escape"},
+                                           CancelCase{"MovedThenAnnuler", true, "Left Left Escape"},
+                                           CancelCase{"NoFileEscapeThenAnnuler", false,
+                                                      "Left Escape"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumivel::e2e

@@ -77,7 +77,8 @@ TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   // The .jpg comes first in the list: the large picture, then the small one.
   QImage large(800, 600, QImage::Format_RGB32);
   large.fill(QColor(200, 180, 40));
-  ASSERT_TRUE(large.save(QString::fromStdString(program.PictureFolder() + "/grande.jpg"), "JPEG", 90));
+  ASSERT_TRUE(
+      large.save(QString::fromStdString(program.PictureFolder() + "/grande.jpg"), "JPEG", 90));
   const std::string small = test::BmpBytes(200, 150, 0x3060F0);
   FILE* f = fopen((program.PictureFolder() + "/petite.bmp").c_str(), "wb");
   fwrite(small.data(), 1, small.size(), f);

@@ -88,8 +88,8 @@ TEST(StartUpOnX, SecondCopyEndsSilently) {
   test::TempDir pictures;
   StartShowOfOnePicture(first, pictures, 1);
   // The same runtime folder means the same lock: start a copy of the same program.
-  const CommandResult second = Shell("XDG_RUNTIME_DIR=" + first.RuntimeFolder() + " " +
-                                     first.folder() + "/lumivel /c");
+  const CommandResult second =
+      Shell("XDG_RUNTIME_DIR=" + first.RuntimeFolder() + " " + first.folder() + "/lumivel /c");
   EXPECT_EQ(second.code, 0);
   EXPECT_TRUE(first.Running());
   Key("Escape");

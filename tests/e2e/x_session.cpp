@@ -52,8 +52,8 @@ XServer::XServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                   "1024x768x24", "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -123,7 +123,8 @@ void Program::Start(const std::vector<std::string>& arguments) {
 
 std::optional<int> Program::Wait(double seconds) {
   if (exit_code_) return exit_code_;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
   while (pid_ > 0) {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, WNOHANG);
@@ -149,9 +150,9 @@ void Program::Kill() {
 }
 
 QImage Screenshot() {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("lumivel-shot-" + std::to_string(getpid()) + ".png"))
-          .string();
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("lumivel-shot-" + std::to_string(getpid()) + ".png"))
+                               .string();
   Shell("import -window root " + Quote(file) + " 2>/dev/null");
   QImage image(QString::fromStdString(file));
   std::filesystem::remove(file);
@@ -159,7 +160,8 @@ QImage Screenshot() {
 }
 
 std::vector<std::string> FindWindows(const std::string& name_regex) {
-  const CommandResult r = Shell("xdotool search --onlyvisible --name " + Quote(name_regex) + " 2>/dev/null");
+  const CommandResult r =
+      Shell("xdotool search --onlyvisible --name " + Quote(name_regex) + " 2>/dev/null");
   std::vector<std::string> ids;
   std::string line;
   for (char c : r.out) {

@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RuntimeError&) {
       fail("its Windows form is refused");
     }
-    if (again != host) Finding(Quoted(path) + " -> " + Quoted(host) + " -> " + Quoted(*windows) +
-                               " -> " + Quoted(again));
+    if (again != host)
+      Finding(Quoted(path) + " -> " + Quoted(host) + " -> " + Quoted(*windows) + " -> " +
+              Quoted(again));
   }
   return 0;
 }

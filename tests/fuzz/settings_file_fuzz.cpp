@@ -27,13 +27,13 @@ struct Setup {
 };
 
 std::string Shown(const Settings& s) {
-  return std::to_string(s.DisplayInterval) + " [" + s.ImageFolder + "] " +
-         std::to_string(s.TransitionSetting) + " " + std::to_string(s.AnimationDelay);
+  return std::to_string(s.display_interval_ms) + " [" + s.picture_folder + "] " +
+         std::to_string(s.transition_setting) + " " + std::to_string(s.animation_delay);
 }
 
 bool Same(const Settings& a, const Settings& b) {
-  return a.DisplayInterval == b.DisplayInterval && a.ImageFolder == b.ImageFolder &&
-         a.TransitionSetting == b.TransitionSetting && a.AnimationDelay == b.AnimationDelay;
+  return a.display_interval_ms == b.display_interval_ms && a.picture_folder == b.picture_folder &&
+         a.transition_setting == b.transition_setting && a.animation_delay == b.animation_delay;
 }
 
 }  // namespace
@@ -46,16 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(setup.file, data, size);
 
   Settings read;
-  if (!ReadSettingsFile(setup.files, kApp, read)) Finding("the file is there, yet reported missing");
-  if (read.ImageFolder.find_first_of(std::string("\r\n", 2)) != std::string::npos)
+  if (!ReadSettingsFile(setup.files, kApp, read))
+    Finding("the file is there, yet reported missing");
+  if (read.picture_folder.find_first_of(std::string("\r\n", 2)) != std::string::npos)
     Finding("a line end in the folder: " + Shown(read));
-  if (!utf8::IsValid(read.ImageFolder)) Finding("the folder is not UTF-8: " + Shown(read));
+  if (!utf8::IsValid(read.picture_folder)) Finding("the folder is not UTF-8: " + Shown(read));
 
   // The dialog writes back what the show read; a folder the writer refuses is
   // reported, anything it writes must read the same.
   try {
-    WriteSettingsFile(setup.files, read.DisplayInterval, read.ImageFolder, read.TransitionSetting,
-                      read.AnimationDelay);
+    WriteSettingsFile(setup.files, read.display_interval_ms, read.picture_folder,
+                      read.transition_setting, read.animation_delay);
   } catch (const RuntimeError&) {
     return 0;
   }

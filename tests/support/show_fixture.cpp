@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "show/fm_scr.h"
+#include "show/show_window.h"
 
 namespace lumivel::test {
 
@@ -18,7 +18,8 @@ std::uint32_t PatternPixel(std::uint32_t seed, int x, int y) {
 PicturePtr PatternPicture(int width_px, int height_px, std::uint32_t seed) {
   std::vector<std::uint32_t> pixels(std::size_t(width_px) * height_px);
   for (int y = 0; y < height_px; ++y)
-    for (int x = 0; x < width_px; ++x) pixels[std::size_t(y) * width_px + x] = PatternPixel(seed, x, y);
+    for (int x = 0; x < width_px; ++x)
+      pixels[std::size_t(y) * width_px + x] = PatternPixel(seed, x, y);
   return Picture::FromPixels(width_px, height_px, std::move(pixels));
 }
 
@@ -44,39 +45,41 @@ std::vector<ShowEvent> RecordingShow::Draws() const {
 
 ShowFixture::ShowFixture(int screen_w_px, int screen_h_px, double hz)
     : screen(screen_w_px, screen_h_px, hz), show(screen, clock) {
-  show.PbImg.Resize(screen_w_px, screen_h_px);
+  show.canvas.Resize(screen_w_px, screen_h_px);
   show.recorder = &recording;
   SetCycleValues();
 }
 
 void ShowFixture::SetCycleValues(Int16 animation_delay) {
-  show.settings.AnimationDelay = animation_delay;
-  show.PixelWidth = kTwipsPerPixel;
-  show.PixelHeight = kTwipsPerPixel;
-  show.StepPixels = StepPixelsFor(animation_delay);
-  show.StepPixelsPlus1 = Add16(show.StepPixels, 1);
-  show.ImVide.SetPicture(show.PbImg.BlankPicture());
-  show.ImVide2.SetPicture(show.PbImg.BlankPicture());
+  show.settings.animation_delay = animation_delay;
+  show.twips_per_pixel_x = kTwipsPerPixel;
+  show.twips_per_pixel_y = kTwipsPerPixel;
+  show.step_pixels = StepPixelsFor(animation_delay);
+  show.step_pixels_plus_one = Add16(show.step_pixels, 1);
+  show.blank_beside.SetPicture(show.canvas.BlankPicture());
+  show.blank_above_below.SetPicture(show.canvas.BlankPicture());
 }
 
 void ShowFixture::PutOnScreen(PicturePtr picture, Int32 left_twips, Int32 top_twips) {
-  show.ImFond2.SetPicture(picture);
-  show.ImFond2.SetLeft(show.SW());
-  show.ImFond2.SetTop(show.SH());
-  show.ImageLeft = left_twips;
-  show.ImageTop = top_twips;
-  show.PbImg.DrawPicture(*picture, Single(left_twips), Single(top_twips));
-  show.PbImg.TakeChanged();
+  show.on_screen.SetPicture(picture);
+  show.on_screen.SetLeft(show.ScreenWidthTwips());
+  show.on_screen.SetTop(show.ScreenHeightTwips());
+  show.picture_left = left_twips;
+  show.picture_top = top_twips;
+  show.canvas.DrawPicture(*picture, Single(left_twips), Single(top_twips));
+  show.canvas.TakeChanged();
 }
 
 void ShowFixture::Incoming(PicturePtr picture) {
-  show.ImFond.SetPicture(std::move(picture));
-  show.ImFond.SetLeft(show.SW());
-  show.ImFond.SetTop(show.SH());
-  show.ImageTop = std::max<Int32>(ToInt32((double(show.SH()) - show.ImFond.Height()) / 2), 0);
-  show.ImageLeft = std::max<Int32>(ToInt32((double(show.SW()) - show.ImFond.Width()) / 2), 0);
-  show.DiagonalRatio =
-      Single((double(show.SW()) - show.ImageLeft) / (double(show.SH()) - show.ImageTop));
+  show.incoming.SetPicture(std::move(picture));
+  show.incoming.SetLeft(show.ScreenWidthTwips());
+  show.incoming.SetTop(show.ScreenHeightTwips());
+  show.picture_top =
+      std::max<Int32>(ToInt32((double(show.ScreenHeightTwips()) - show.incoming.Height()) / 2), 0);
+  show.picture_left =
+      std::max<Int32>(ToInt32((double(show.ScreenWidthTwips()) - show.incoming.Width()) / 2), 0);
+  show.diagonal_ratio = Single((double(show.ScreenWidthTwips()) - show.picture_left) /
+                               (double(show.ScreenHeightTwips()) - show.picture_top));
 }
 
 }  // namespace lumivel::test

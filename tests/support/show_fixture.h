@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel::test {
 
@@ -29,16 +29,16 @@ class RecordingShow final : public ShowRecorder {
 struct ShowFixture {
   explicit ShowFixture(int screen_w_px = 1024, int screen_h_px = 768, double hz = 60);
 
-  // The per-cycle values as the slide cycle forms them for this AnimationDelay.
+  // The per-cycle values as the slide cycle forms them for this animation_delay.
   void SetCycleValues(Int16 animation_delay = 10000);
   // Puts the outgoing picture on screen at (left, top) as a previous entry left it.
   void PutOnScreen(PicturePtr picture, Int32 left_twips, Int32 top_twips);
-  // Gives the incoming picture to ImFond and places it as the cycle does.
+  // Gives the incoming picture to incoming and places it as the cycle does.
   void Incoming(PicturePtr picture);
 
   headless::VirtualClock clock;
   headless::HeadlessScreen screen;
-  ShowState show;
+  Stage show;
   RecordingShow recording;
 };
 

@@ -1,8 +1,9 @@
+#include "platform/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/canvas.h"
 #include "support/show_fixture.h"
 
 namespace lumivel {
@@ -34,8 +35,8 @@ TEST_P(CanvasAgainstReference, SamePixels) {
     Canvas canvas(40, 30);
     canvas.DrawPicture(*ground, 0, 0);
     std::vector<std::uint32_t> expected = Snapshot(canvas);
-    DrawPictureReference(expected, 40, 30, *p, Single(d.x), Single(d.y), Single(d.w),
-                         Single(d.h), Single(d.sx), Single(d.sy), Single(d.sw), Single(d.sh), d.op);
+    DrawPictureReference(expected, 40, 30, *p, Single(d.x), Single(d.y), Single(d.w), Single(d.h),
+                         Single(d.sx), Single(d.sy), Single(d.sw), Single(d.sh), d.op);
     canvas.DrawPicture(*p, Single(d.x), Single(d.y), Single(d.w), Single(d.h), Single(d.sx),
                        Single(d.sy), Single(d.sw), Single(d.sh), d.op);
     EXPECT_EQ(Snapshot(canvas), expected) << d.what << (p->IsSolid() ? " (solid)" : "");
@@ -69,7 +70,8 @@ TEST(Canvas, RandomDrawsMatchReference) {
   std::vector<std::uint32_t> expected = Snapshot(canvas);
   for (int i = 0; i < 2000; ++i) {
     // Positions are single precision in the show; round them the same way here.
-    const Single x = Single(pos(rng)), y = Single(pos(rng)), w = Single(len(rng)), h = Single(len(rng));
+    const Single x = Single(pos(rng)), y = Single(pos(rng)), w = Single(len(rng)),
+                 h = Single(len(rng));
     const bool stretch = i % 3 == 0;
     const Single sx = Single(pos(rng) / 4), sy = Single(pos(rng) / 4);
     const Single sw = stretch ? Single(len(rng)) : w, sh = stretch ? Single(len(rng)) : h;
@@ -155,9 +157,9 @@ TEST(Canvas, PixelCentreRule) {
     double x, w;
     int first, end;
   } cases[] = {
-      {0, 15, 0, 1},     {7.5, 15, 0, 1},  {7.6, 15, 1, 2},   {8, 7, 1, 1},
-      {-7.5, 15, 0, 0},  {-7.4, 15, 0, 1},  {-8, 15, 0, 0},   {2865, 15, 191, 192}, {2872.5, 0.1, 191, 192},
-      {0, 7.5, 0, 0},    {0, 7.6, 0, 1},   {30, 45, 2, 5},
+      {0, 15, 0, 1},           {7.5, 15, 0, 1},  {7.6, 15, 1, 2}, {8, 7, 1, 1},
+      {-7.5, 15, 0, 0},        {-7.4, 15, 0, 1}, {-8, 15, 0, 0},  {2865, 15, 191, 192},
+      {2872.5, 0.1, 191, 192}, {0, 7.5, 0, 0},   {0, 7.6, 0, 1},  {30, 45, 2, 5},
   };
   const PicturePtr white = Picture::Solid(100, 1, 0xFFFFFFFFu);
   for (const Case& c : cases) {
@@ -184,8 +186,8 @@ TEST(Canvas, SrcEraseCombinesColourBits) {
   struct Case {
     std::uint32_t target, expected;
   } cases[] = {
-      {0xFF5A3CF0u, kBlack},                    // the picture over itself
-      {kBlack, 0xFF5A3CF0u},                    // black paints the picture back
+      {0xFF5A3CF0u, kBlack},                          // the picture over itself
+      {kBlack, 0xFF5A3CF0u},                          // black paints the picture back
       {kBackgroundColour, 0xFF5A3CF0u & ~0x050000u},  // less the background's bits
       {0xFFFFFFFFu, kBlack},
   };
@@ -205,8 +207,8 @@ TEST(Canvas, ColumnsEraseThePictureTheyCameFrom) {
     Canvas canvas(40, 10);
     canvas.DrawPicture(*p, Single(left), 15);
     for (int col = 0; col < 20; ++col) {
-      canvas.DrawPicture(*p, Single(left + col * 15), 15, 15, 90, Single(col * 15), 0, 15,
-                         90, RasterOp::SrcErase);
+      canvas.DrawPicture(*p, Single(left + col * 15), 15, 15, 90, Single(col * 15), 0, 15, 90,
+                         RasterOp::SrcErase);
     }
     for (int y = 1; y < 7; ++y)
       for (int x = 0; x < 40; ++x) {

@@ -1,7 +1,8 @@
+#include "platform/pacer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/pacer.h"
 
 namespace lumivel {
 namespace {

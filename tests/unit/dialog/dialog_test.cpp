@@ -25,9 +25,9 @@
 #include "platform/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/qt_dialogs.h"
-#include "settings/fm_parm.h"
 #include "settings/settings.h"
-#include "show/fm_scr.h"
+#include "settings/settings_dialog.h"
+#include "show/show_window.h"
 #include "support/test_support.h"
 
 namespace lumivel {
@@ -190,11 +190,20 @@ class DialogTest : public ::testing::Test {
 };
 
 constexpr const char* kTransitionNames[] = {
-    "Aucune",           "Droite à gauche",         "Gauche à droite",
-    "Bas en haut",      "Haut en bas",             "Diagonale gauche",
-    "Diagonale droite", "Store vertical",          "Store horizontal",
-    "Rideau fermant vertical", "Rideau fermant horizontal", "Rideau ouvrant vertical",
-    "Rideau ouvrant horizontal", "Aléatoire",
+    "Aucune",
+    "Droite à gauche",
+    "Gauche à droite",
+    "Bas en haut",
+    "Haut en bas",
+    "Diagonale gauche",
+    "Diagonale droite",
+    "Store vertical",
+    "Store horizontal",
+    "Rideau fermant vertical",
+    "Rideau fermant horizontal",
+    "Rideau ouvrant vertical",
+    "Rideau ouvrant horizontal",
+    "Aléatoire",
 };
 
 TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
@@ -206,21 +215,29 @@ TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
     const char* text;
   };
   const std::vector<Placed> table = {
-      {"LbLent", "QLabel", "FmParm", {12, 20, 57, 17}, "Lent"},
-      {"LbParm", "QLabel", "FmParm", {148, 20, 149, 17}, "Vitesse d'affichage"},
-      {"LbRapide", "QLabel", "FmParm", {368, 20, 65, 17}, "Rapide"},
-      {"HsTimer", "QScrollBar", "FmParm", {12, 44, 421, 21}, ""},
-      {"FrRep", "QGroupBox", "FmParm", {12, 76, 421, 213}, "Emplacement des images"},
-      {"DvRep", "QComboBox", "FrRep", {16, 24, 193, 21}, ""},
-      {"DiRep", "QListWidget", "FrRep", {16, 56, 193, 141}, ""},
-      {"FiRep", "QListWidget", "FrRep", {212, 24, 205, 175}, ""},
-      {"FrAnim", "QGroupBox", "FmParm", {12, 296, 301, 81}, "Animation"},
-      {"LbTypAni", "QLabel", "FrAnim", {12, 24, 97, 17}, "Type d'animation :"},
-      {"CbType", "QComboBox", "FrAnim", {128, 20, 157, 21}, ""},
-      {"LbVitAni", "QLabel", "FrAnim", {12, 52, 113, 17}, "Vitesse d'animation :"},
-      {"HsVitAni", "QScrollBar", "FrAnim", {128, 52, 153, 17}, ""},
-      {"CdConf", "QPushButton", "FmParm", {348, 308, 85, 25}, "&OK"},
-      {"CdAnnul", "QPushButton", "FmParm", {348, 352, 85, 25}, "&Annuler"},
+      {"slow_caption", "QLabel", "SettingsDialog", {12, 20, 57, 17}, "Lent"},
+      {"display_speed_caption",
+       "QLabel",
+       "SettingsDialog",
+       {148, 20, 149, 17},
+       "Vitesse d'affichage"},
+      {"fast_caption", "QLabel", "SettingsDialog", {368, 20, 65, 17}, "Rapide"},
+      {"display_speed_bar", "QScrollBar", "SettingsDialog", {12, 44, 421, 21}, ""},
+      {"folder_frame", "QGroupBox", "SettingsDialog", {12, 76, 421, 213}, "Emplacement des images"},
+      {"drive_list", "QComboBox", "folder_frame", {16, 24, 193, 21}, ""},
+      {"folder_list", "QListWidget", "folder_frame", {16, 56, 193, 141}, ""},
+      {"file_list", "QListWidget", "folder_frame", {212, 24, 205, 175}, ""},
+      {"animation_frame", "QGroupBox", "SettingsDialog", {12, 296, 301, 81}, "Animation"},
+      {"transition_caption", "QLabel", "animation_frame", {12, 24, 97, 17}, "Type d'animation :"},
+      {"transition_list", "QComboBox", "animation_frame", {128, 20, 157, 21}, ""},
+      {"animation_speed_caption",
+       "QLabel",
+       "animation_frame",
+       {12, 52, 113, 17},
+       "Vitesse d'animation :"},
+      {"animation_speed_bar", "QScrollBar", "animation_frame", {128, 52, 153, 17}, ""},
+      {"ok_button", "QPushButton", "SettingsDialog", {348, 308, 85, 25}, "&OK"},
+      {"cancel_button", "QPushButton", "SettingsDialog", {348, 352, 85, 25}, "&Annuler"},
   };
   const Outcome outcome = Run(Settings{}, [&](Shown& d) {
     EXPECT_EQ(Bytes(d.dialog->windowTitle()), "Paramètres");
@@ -247,30 +264,31 @@ TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
       EXPECT_EQ(text, p.text);
     }
 
-    auto* parm = d.Get<QLabel>("LbParm");
+    auto* parm = d.Get<QLabel>("display_speed_caption");
     EXPECT_EQ(parm->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(parm->frameShape(), QFrame::Box);
     EXPECT_EQ(parm->lineWidth(), 1);
     EXPECT_TRUE(parm->autoFillBackground());
     EXPECT_EQ(parm->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(parm->palette().color(QPalette::WindowText), QColor(Qt::black));
-    EXPECT_EQ(d.Get<QLabel>("LbRapide")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_TRUE(d.Get<QPushButton>("CdConf")->isDefault());
-    EXPECT_FALSE(d.Get<QPushButton>("CdAnnul")->isDefault());
+    EXPECT_EQ(d.Get<QLabel>("fast_caption")->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_TRUE(d.Get<QPushButton>("ok_button")->isDefault());
+    EXPECT_FALSE(d.Get<QPushButton>("cancel_button")->isDefault());
 
-    for (const char* name : {"HsTimer", "HsVitAni"}) {
+    for (const char* name : {"display_speed_bar", "animation_speed_bar"}) {
       QScrollBar* bar = d.Bar(name);
       EXPECT_EQ(bar->orientation(), Qt::Horizontal);
       EXPECT_EQ(bar->minimum(), 1);
       EXPECT_EQ(bar->maximum(), 10);
     }
-    QComboBox* type = d.Combo("CbType");
+    QComboBox* type = d.Combo("transition_list");
     EXPECT_FALSE(type->isEditable());
     ASSERT_EQ(type->count(), 14);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(Bytes(type->itemText(i)), kTransitionNames[i]) << i;
-    EXPECT_EQ(Bytes(d.Combo("DvRep")->itemText(0)), "c:");
-    EXPECT_EQ(d.Combo("DvRep")->count(), 3);
-    d.Click("CdAnnul");
+    EXPECT_EQ(Bytes(d.Combo("drive_list")->itemText(0)), "c:");
+    EXPECT_EQ(d.Combo("drive_list")->count(), 3);
+    d.Click("cancel_button");
   });
   EXPECT_FALSE(outcome.left_open);
   EXPECT_FALSE(outcome.error);
@@ -294,7 +312,7 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
       EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width())
           << Bytes(box->objectName());
     }
-    QComboBox* type = d.Combo("CbType");
+    QComboBox* type = d.Combo("transition_list");
     type->showPopup();
     for (int i = 0; i < type->count(); ++i) {
       EXPECT_LE(type->view()->fontMetrics().horizontalAdvance(type->itemText(i)),
@@ -302,7 +320,7 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
           << kTransitionNames[i];
     }
     type->hidePopup();
-    d.Click("CdAnnul");
+    d.Click("cancel_button");
   });
 }
 
@@ -318,48 +336,139 @@ TEST_F(DialogTest, OpensOnTheSettingsAndOkWritesWhatTheControlsHold) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      {"defaults", {}, 10, 6, 0, "c:", "C:\\Windows",
+      {"defaults",
+       {},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
        " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"halves go to the even position (upwards)", {1500, "D:\\Photos\\", 1, 3000},
-       10, 10, 1, "d:", "D:\\Photos", " 1000 \r\nD:\\Photos\\\r\n1\r\n 2000 \r\n"},
-      {"halves go to the even position (downwards)", {2500, "D:\\Photos\\", 2, 5000},
-       8, 8, 2, "d:", "D:\\Photos", " 3000 \r\nD:\\Photos\\\r\n2\r\n 6000 \r\n"},
-      {"the last values that still fit", {500, "D:\\Photos\\", 12, 20999},
-       10, 1, 12, "d:", "D:\\Photos", " 1000 \r\nD:\\Photos\\\r\n12\r\n 20000 \r\n"},
-      {"too slow: the slow end, and no entry", {20000, "D:\\Photos\\", 14, 30000},
-       1, 1, -1, "d:", "D:\\Photos", " 10000 \r\nD:\\Photos\\\r\n-1\r\n 20000 \r\n"},
-      {"too fast: the fast end, and no entry", {400, "D:\\Photos\\", -5, -2000},
-       10, 10, -1, "d:", "D:\\Photos", " 1000 \r\nD:\\Photos\\\r\n-1\r\n 2000 \r\n"},
-      {"-1 selects nothing and is written again", {3000, "D:\\Photos\\Sub\\", -1, 14000},
-       8, 4, -1, "d:", "D:\\Photos\\Sub", " 3000 \r\nD:\\Photos\\Sub\\\r\n-1\r\n 14000 \r\n"},
-      {"letter case of the folder ignored, names as stored", {1000, "d:\\PHOTOS\\sub\\", 13, 2000},
-       10, 10, 13, "d:", "D:\\Photos\\Sub", " 1000 \r\nD:\\Photos\\Sub\\\r\n13\r\n 2000 \r\n"},
-      {"a drive's root keeps its one backslash", {1000, "D:\\", 7, 2000},
-       10, 10, 7, "d:", "D:\\", " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
-      {"the drive alone opens its root", {1000, "D:", 7, 2000},
-       10, 10, 7, "d:", "D:\\", " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
-      {"a folder that is gone", {1000, "D:\\Disparu\\", 0, 10000},
-       10, 6, 0, "c:", "C:\\Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive that does not exist", {1000, "Q:\\Photos\\", 0, 10000},
-       10, 6, 0, "c:", "C:\\Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive without its medium", {1000, "E:\\Photos\\", 0, 10000},
-       10, 6, 0, "c:", "C:\\Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"no folder at all", {1000, "", 0, 10000},
-       10, 6, 0, "c:", "C:\\Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a folder without its drive", {1000, "\\Photos\\", 0, 10000},
-       10, 6, 0, "c:", "C:\\Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+      {"halves go to the even position (upwards)",
+       {1500, "D:\\Photos\\", 1, 3000},
+       10,
+       10,
+       1,
+       "d:",
+       "D:\\Photos",
+       " 1000 \r\nD:\\Photos\\\r\n1\r\n 2000 \r\n"},
+      {"halves go to the even position (downwards)",
+       {2500, "D:\\Photos\\", 2, 5000},
+       8,
+       8,
+       2,
+       "d:",
+       "D:\\Photos",
+       " 3000 \r\nD:\\Photos\\\r\n2\r\n 6000 \r\n"},
+      {"the last values that still fit",
+       {500, "D:\\Photos\\", 12, 20999},
+       10,
+       1,
+       12,
+       "d:",
+       "D:\\Photos",
+       " 1000 \r\nD:\\Photos\\\r\n12\r\n 20000 \r\n"},
+      {"too slow: the slow end, and no entry",
+       {20000, "D:\\Photos\\", 14, 30000},
+       1,
+       1,
+       -1,
+       "d:",
+       "D:\\Photos",
+       " 10000 \r\nD:\\Photos\\\r\n-1\r\n 20000 \r\n"},
+      {"too fast: the fast end, and no entry",
+       {400, "D:\\Photos\\", -5, -2000},
+       10,
+       10,
+       -1,
+       "d:",
+       "D:\\Photos",
+       " 1000 \r\nD:\\Photos\\\r\n-1\r\n 2000 \r\n"},
+      {"-1 selects nothing and is written again",
+       {3000, "D:\\Photos\\Sub\\", -1, 14000},
+       8,
+       4,
+       -1,
+       "d:",
+       "D:\\Photos\\Sub",
+       " 3000 \r\nD:\\Photos\\Sub\\\r\n-1\r\n 14000 \r\n"},
+      {"letter case of the folder ignored, names as stored",
+       {1000, "d:\\PHOTOS\\sub\\", 13, 2000},
+       10,
+       10,
+       13,
+       "d:",
+       "D:\\Photos\\Sub",
+       " 1000 \r\nD:\\Photos\\Sub\\\r\n13\r\n 2000 \r\n"},
+      {"a drive's root keeps its one backslash",
+       {1000, "D:\\", 7, 2000},
+       10,
+       10,
+       7,
+       "d:",
+       "D:\\",
+       " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
+      {"the drive alone opens its root",
+       {1000, "D:", 7, 2000},
+       10,
+       10,
+       7,
+       "d:",
+       "D:\\",
+       " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
+      {"a folder that is gone",
+       {1000, "D:\\Disparu\\", 0, 10000},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
+       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+      {"a drive that does not exist",
+       {1000, "Q:\\Photos\\", 0, 10000},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
+       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+      {"a drive without its medium",
+       {1000, "E:\\Photos\\", 0, 10000},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
+       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+      {"no folder at all",
+       {1000, "", 0, 10000},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
+       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+      {"a folder without its drive",
+       {1000, "\\Photos\\", 0, 10000},
+       10,
+       6,
+       0,
+       "c:",
+       "C:\\Windows",
+       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(SettingsPath());
     const Outcome outcome = Run(c.settings, [&](Shown& d) {
-      EXPECT_EQ(d.Bar("HsTimer")->value(), c.timer);
-      EXPECT_EQ(d.Bar("HsVitAni")->value(), c.speed);
-      EXPECT_EQ(d.Combo("CbType")->currentIndex(), c.type);
-      EXPECT_EQ(Bytes(d.Combo("CbType")->currentText()), c.type >= 0 ? kTransitionNames[c.type] : "");
-      EXPECT_EQ(Bytes(d.Combo("DvRep")->currentText()), c.drive);
-      EXPECT_EQ(Bytes(d.List("DiRep")->currentItem()->data(Qt::UserRole).toString()), c.path);
-      d.Click("CdConf");
+      EXPECT_EQ(d.Bar("display_speed_bar")->value(), c.timer);
+      EXPECT_EQ(d.Bar("animation_speed_bar")->value(), c.speed);
+      EXPECT_EQ(d.Combo("transition_list")->currentIndex(), c.type);
+      EXPECT_EQ(Bytes(d.Combo("transition_list")->currentText()),
+                c.type >= 0 ? kTransitionNames[c.type] : "");
+      EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), c.drive);
+      EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()), c.path);
+      d.Click("ok_button");
       EXPECT_FALSE(d.Open());
     });
     EXPECT_FALSE(outcome.left_open);
@@ -393,10 +502,10 @@ TEST_F(DialogTest, FallsBackToTheHomeFolderThenToTheRootOfC) {
     } else {
       unsetenv("HOME");
     }
-    const Outcome outcome = Run(Settings{.ImageFolder = "D:\\Disparu\\"}, [&](Shown& d) {
-      EXPECT_EQ(Bytes(d.Combo("DvRep")->currentText()), c.drive);
-      EXPECT_EQ(Bytes(d.List("DiRep")->currentItem()->data(Qt::UserRole).toString()), c.path);
-      d.Click("CdAnnul");
+    const Outcome outcome = Run(Settings{.picture_folder = "D:\\Disparu\\"}, [&](Shown& d) {
+      EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), c.drive);
+      EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()), c.path);
+      d.Click("cancel_button");
     });
     EXPECT_FALSE(outcome.error);
     EXPECT_TRUE(program_.messages.shown.empty());
@@ -415,77 +524,77 @@ TEST_F(DialogTest, EveryPositionWrittenIsShownAgain) {
     const int speed = 10 - i % 10;
     SCOPED_TRACE(i);
     Run(Settings{}, [&](Shown& d) {
-      d.KeyOn("HsTimer", Qt::Key_Home);
-      d.KeyOn("HsTimer", Qt::Key_Right, timer - 1);
-      d.KeyOn("HsVitAni", Qt::Key_End);
-      d.KeyOn("HsVitAni", Qt::Key_Left, 10 - speed);
-      d.KeyOn("CbType", Qt::Key_Home);
-      d.KeyOn("CbType", Qt::Key_Down, i);
-      d.Click("CdConf");
+      d.KeyOn("display_speed_bar", Qt::Key_Home);
+      d.KeyOn("display_speed_bar", Qt::Key_Right, timer - 1);
+      d.KeyOn("animation_speed_bar", Qt::Key_End);
+      d.KeyOn("animation_speed_bar", Qt::Key_Left, 10 - speed);
+      d.KeyOn("transition_list", Qt::Key_Home);
+      d.KeyOn("transition_list", Qt::Key_Down, i);
+      d.Click("ok_button");
     });
     const Settings written = ReadBack();
-    EXPECT_EQ(written.DisplayInterval, 11000 - 1000 * timer);
-    EXPECT_EQ(written.AnimationDelay, 22000 - 2000 * speed);
-    EXPECT_EQ(written.TransitionSetting, i);
+    EXPECT_EQ(written.display_interval_ms, 11000 - 1000 * timer);
+    EXPECT_EQ(written.animation_delay, 22000 - 2000 * speed);
+    EXPECT_EQ(written.transition_setting, i);
     Run(written, [&](Shown& d) {
-      EXPECT_EQ(d.Bar("HsTimer")->value(), timer);
-      EXPECT_EQ(d.Bar("HsVitAni")->value(), speed);
-      EXPECT_EQ(d.Combo("CbType")->currentIndex(), i);
-      d.Click("CdAnnul");
+      EXPECT_EQ(d.Bar("display_speed_bar")->value(), timer);
+      EXPECT_EQ(d.Bar("animation_speed_bar")->value(), speed);
+      EXPECT_EQ(d.Combo("transition_list")->currentIndex(), i);
+      d.Click("cancel_button");
     });
   }
 }
 
 TEST_F(DialogTest, DriveFolderAndFileListsFollowOneAnother) {
   const Outcome outcome = Run(Settings{}, [&](Shown& d) {
-    EXPECT_EQ(d.Items("DiRep"), (std::vector<std::string>{"C:\\", "Windows", "System"}));
-    EXPECT_EQ(d.Items("FiRep"), std::vector<std::string>{"fond.bmp"});
+    EXPECT_EQ(d.Items("folder_list"), (std::vector<std::string>{"C:\\", "Windows", "System"}));
+    EXPECT_EQ(d.Items("file_list"), std::vector<std::string>{"fond.bmp"});
 
     // The keyboard in the drive list: the next drive is D:.
-    d.KeyOn("DvRep", Qt::Key_Down);
-    EXPECT_EQ(Bytes(d.Combo("DvRep")->currentText()), "d:");
-    EXPECT_EQ(d.Items("DiRep"), (std::vector<std::string>{"D:\\", "Home", "Photos"}));
-    EXPECT_EQ(d.Items("FiRep"), std::vector<std::string>{"racine.bmp"});
+    d.KeyOn("drive_list", Qt::Key_Down);
+    EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), "d:");
+    EXPECT_EQ(d.Items("folder_list"), (std::vector<std::string>{"D:\\", "Home", "Photos"}));
+    EXPECT_EQ(d.Items("file_list"), std::vector<std::string>{"racine.bmp"});
 
     // Double-click opens a folder; only .bmp and .jpg files, in any case.
-    d.DoubleClickItem("DiRep", "Photos");
-    EXPECT_EQ(d.Items("DiRep"),
+    d.DoubleClickItem("folder_list", "Photos");
+    EXPECT_EQ(d.Items("folder_list"),
               (std::vector<std::string>{"D:\\", "Photos", "Autres", "dossier.jpg", "Sub"}));
-    EXPECT_EQ(d.Items("FiRep"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
-    QListWidget* folders = d.List("DiRep");
+    EXPECT_EQ(d.Items("file_list"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
+    QListWidget* folders = d.List("folder_list");
     EXPECT_EQ(Bytes(folders->currentItem()->text()), "Photos");
     EXPECT_EQ(folders->item(0)->data(Qt::UserRole + 1).toInt(), 0);
     EXPECT_EQ(folders->item(1)->data(Qt::UserRole + 1).toInt(), 1);
     EXPECT_EQ(folders->item(4)->data(Qt::UserRole + 1).toInt(), 2);
 
     // Enter opens the highlighted folder and does not press OK.
-    d.KeyOn("DiRep", Qt::Key_End);
-    d.KeyOn("DiRep", Qt::Key_Return);
+    d.KeyOn("folder_list", Qt::Key_End);
+    d.KeyOn("folder_list", Qt::Key_Return);
     EXPECT_TRUE(d.Open());
-    EXPECT_EQ(d.Items("DiRep"), (std::vector<std::string>{"D:\\", "Photos", "Sub"}));
-    EXPECT_EQ(d.Items("FiRep"), std::vector<std::string>{"s.jpg"});
+    EXPECT_EQ(d.Items("folder_list"), (std::vector<std::string>{"D:\\", "Photos", "Sub"}));
+    EXPECT_EQ(d.Items("file_list"), std::vector<std::string>{"s.jpg"});
 
     // A parent in the chain opens like any folder.
-    d.DoubleClickItem("DiRep", "Photos");
-    EXPECT_EQ(d.Items("FiRep"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
+    d.DoubleClickItem("folder_list", "Photos");
+    EXPECT_EQ(d.Items("file_list"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
 
     // Back to C: by the keyboard: the folder list opens the root.
-    d.KeyOn("DvRep", Qt::Key_Up);
-    EXPECT_EQ(d.Items("DiRep"), (std::vector<std::string>{"C:\\", "Prog", "Windows"}));
-    EXPECT_TRUE(d.Items("FiRep").empty());
-    d.KeyOn("DvRep", Qt::Key_Down);
-    d.DoubleClickItem("DiRep", "Photos");
-    d.Click("CdConf");
+    d.KeyOn("drive_list", Qt::Key_Up);
+    EXPECT_EQ(d.Items("folder_list"), (std::vector<std::string>{"C:\\", "Prog", "Windows"}));
+    EXPECT_TRUE(d.Items("file_list").empty());
+    d.KeyOn("drive_list", Qt::Key_Down);
+    d.DoubleClickItem("folder_list", "Photos");
+    d.Click("ok_button");
   });
   EXPECT_FALSE(outcome.left_open);
   EXPECT_EQ(Written(), " 1000 \r\nD:\\Photos\\\r\n0\r\n 10000 \r\n");
 }
 
 TEST_F(DialogTest, OkAfterOnlyHighlightingAFolderSavesTheOpenOne) {
-  Run(Settings{.ImageFolder = "D:\\Photos\\"}, [&](Shown& d) {
-    d.KeyOn("DiRep", Qt::Key_Down, 2);
-    EXPECT_EQ(Bytes(d.List("DiRep")->currentItem()->text()), "dossier.jpg");
-    EXPECT_EQ(d.Items("FiRep"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
+  Run(Settings{.picture_folder = "D:\\Photos\\"}, [&](Shown& d) {
+    d.KeyOn("folder_list", Qt::Key_Down, 2);
+    EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->text()), "dossier.jpg");
+    EXPECT_EQ(d.Items("file_list"), (std::vector<std::string>{"a.BMP", "b.jpg", "C.JPG"}));
     d.Key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(d.WaitClosed());
   });
@@ -493,16 +602,16 @@ TEST_F(DialogTest, OkAfterOnlyHighlightingAFolderSavesTheOpenOne) {
 }
 
 TEST_F(DialogTest, DriveWithoutMediumShowsNothingAndTheDialogGoesOn) {
-  const Outcome outcome = Run(Settings{.ImageFolder = "D:\\Photos\\"}, [&](Shown& d) {
-    d.KeyOn("DvRep", Qt::Key_Down);
-    EXPECT_EQ(Bytes(d.Combo("DvRep")->currentText()), "e:");
-    EXPECT_TRUE(d.Items("DiRep").empty());
-    EXPECT_TRUE(d.Items("FiRep").empty());
+  const Outcome outcome = Run(Settings{.picture_folder = "D:\\Photos\\"}, [&](Shown& d) {
+    d.KeyOn("drive_list", Qt::Key_Down);
+    EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), "e:");
+    EXPECT_TRUE(d.Items("folder_list").empty());
+    EXPECT_TRUE(d.Items("file_list").empty());
     EXPECT_TRUE(d.Open());
-    d.KeyOn("DvRep", Qt::Key_Up);
-    EXPECT_EQ(d.Items("DiRep"), (std::vector<std::string>{"D:\\", "Home", "Photos"}));
-    d.KeyOn("DvRep", Qt::Key_Down);
-    d.Click("CdConf");
+    d.KeyOn("drive_list", Qt::Key_Up);
+    EXPECT_EQ(d.Items("folder_list"), (std::vector<std::string>{"D:\\", "Home", "Photos"}));
+    d.KeyOn("drive_list", Qt::Key_Down);
+    d.Click("ok_button");
   });
   EXPECT_FALSE(outcome.error);
   EXPECT_TRUE(program_.messages.shown.empty());
@@ -517,13 +626,13 @@ TEST_F(DialogTest, ClosingWithoutOkLeavesTheFileUntouched) {
     std::function<void(Shown&)> close;
   };
   const std::vector<Case> cases = {
-      {"Annuler clicked", [](Shown& d) { d.Click("CdAnnul"); }},
+      {"Annuler clicked", [](Shown& d) { d.Click("cancel_button"); }},
       {"Alt+A",
        [](Shown& d) {
          d.Key(Qt::Key_A, Qt::AltModifier);
          EXPECT_TRUE(d.WaitClosed());
        }},
-      {"Enter on Annuler", [](Shown& d) { d.KeyOn("CdAnnul", Qt::Key_Return); }},
+      {"Enter on Annuler", [](Shown& d) { d.KeyOn("cancel_button", Qt::Key_Return); }},
       {"the close box", [](Shown& d) { d.dialog->windowHandle()->close(); }},
       {"Escape on every control, then Annuler",
        [](Shown& d) {
@@ -533,15 +642,15 @@ TEST_F(DialogTest, ClosingWithoutOkLeavesTheFileUntouched) {
            EXPECT_TRUE(d.Open()) << d.Focused();
            d.Key(Qt::Key_Tab);
          }
-         d.Click("CdAnnul");
+         d.Click("cancel_button");
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     root_.Write("c/Prog/Lumivel.par", before);
-    const Outcome outcome = Run(Settings{.DisplayInterval = 5000}, [&](Shown& d) {
-      d.KeyOn("HsTimer", Qt::Key_Left);
-      d.KeyOn("CbType", Qt::Key_Down);
+    const Outcome outcome = Run(Settings{.display_interval_ms = 5000}, [&](Shown& d) {
+      d.KeyOn("display_speed_bar", Qt::Key_Left);
+      d.KeyOn("transition_list", Qt::Key_Down);
       c.close(d);
       EXPECT_FALSE(d.Open());
     });
@@ -571,19 +680,18 @@ TEST_F(DialogTest, KeysMoveTheBarsAndPressOk) {
          d.Key(Qt::Key_Return);
        },
        " 3000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Enter on the keypad",
-       [](Shown& d) { d.Key(Qt::Key_Enter, Qt::KeypadModifier); },
+      {"Enter on the keypad", [](Shown& d) { d.Key(Qt::Key_Enter, Qt::KeypadModifier); },
        " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
       {"Alt+O from the animation speed",
        [](Shown& d) {
-         d.KeyOn("HsVitAni", Qt::Key_Right);
+         d.KeyOn("animation_speed_bar", Qt::Key_Right);
          d.Key(Qt::Key_O, Qt::AltModifier);
          EXPECT_TRUE(d.WaitClosed());
        },
        " 1000 \r\nC:\\Windows\\\r\n0\r\n 8000 \r\n"},
       {"Enter in the transition list",
        [](Shown& d) {
-         d.KeyOn("CbType", Qt::Key_End);
+         d.KeyOn("transition_list", Qt::Key_End);
          d.Key(Qt::Key_Return);
        },
        " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
@@ -592,7 +700,7 @@ TEST_F(DialogTest, KeysMoveTheBarsAndPressOk) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(SettingsPath());
     const Outcome outcome = Run(Settings{}, [&](Shown& d) {
-      EXPECT_EQ(d.Focused(), "HsTimer");
+      EXPECT_EQ(d.Focused(), "display_speed_bar");
       c.keys(d);
       EXPECT_FALSE(d.Open());
     });
@@ -602,22 +710,23 @@ TEST_F(DialogTest, KeysMoveTheBarsAndPressOk) {
 }
 
 TEST_F(DialogTest, FocusStartsOnTheDisplaySpeedAndTabFollowsTheOrder) {
-  const std::vector<std::string> order = {"HsTimer", "CdConf", "CdAnnul", "DvRep",
-                                          "DiRep",   "FiRep",  "CbType",  "HsVitAni"};
+  const std::vector<std::string> order = {
+      "display_speed_bar", "ok_button", "cancel_button",   "drive_list",
+      "folder_list",       "file_list", "transition_list", "animation_speed_bar"};
   Run(Settings{}, [&](Shown& d) {
     std::vector<std::string> forwards, backwards;
     for (std::size_t i = 0; i < order.size(); ++i) {
       forwards.push_back(d.Focused());
       d.Key(Qt::Key_Tab);
     }
-    EXPECT_EQ(d.Focused(), "HsTimer");
+    EXPECT_EQ(d.Focused(), "display_speed_bar");
     for (std::size_t i = 0; i < order.size(); ++i) {
       d.Key(Qt::Key_Backtab, Qt::ShiftModifier);
       backwards.insert(backwards.begin(), d.Focused());
     }
     EXPECT_EQ(forwards, order);
     EXPECT_EQ(backwards, order);
-    d.Click("CdAnnul");
+    d.Click("cancel_button");
   });
 }
 
@@ -637,17 +746,21 @@ TEST_F(DialogTest, MouseMovesTheBarsOnePositionAtATime) {
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
   };
   Run(Settings{}, [&](Shown& d) {
-    QScrollBar* timer = d.Bar("HsTimer");
-    QTest::mouseClick(timer, Qt::LeftButton, Qt::NoModifier, point(timer, QStyle::SC_ScrollBarSubLine));
+    QScrollBar* timer = d.Bar("display_speed_bar");
+    QTest::mouseClick(timer, Qt::LeftButton, Qt::NoModifier,
+                      point(timer, QStyle::SC_ScrollBarSubLine));
     EXPECT_EQ(timer->value(), 9);
-    QTest::mouseClick(timer, Qt::LeftButton, Qt::NoModifier, QPoint(timer->width() / 3, timer->height() / 2));
+    QTest::mouseClick(timer, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(timer->width() / 3, timer->height() / 2));
     EXPECT_EQ(timer->value(), 8);
-    QScrollBar* speed = d.Bar("HsVitAni");
-    QTest::mouseClick(speed, Qt::LeftButton, Qt::NoModifier, point(speed, QStyle::SC_ScrollBarAddLine));
+    QScrollBar* speed = d.Bar("animation_speed_bar");
+    QTest::mouseClick(speed, Qt::LeftButton, Qt::NoModifier,
+                      point(speed, QStyle::SC_ScrollBarAddLine));
     EXPECT_EQ(speed->value(), 7);
-    QTest::mouseClick(speed, Qt::LeftButton, Qt::NoModifier, point(speed, QStyle::SC_ScrollBarAddPage));
+    QTest::mouseClick(speed, Qt::LeftButton, Qt::NoModifier,
+                      point(speed, QStyle::SC_ScrollBarAddPage));
     EXPECT_EQ(speed->value(), 8);
-    d.Click("CdConf");
+    d.Click("ok_button");
   });
   EXPECT_EQ(Written(), " 3000 \r\nC:\\Windows\\\r\n0\r\n 6000 \r\n");
 }
@@ -655,12 +768,12 @@ TEST_F(DialogTest, MouseMovesTheBarsOnePositionAtATime) {
 // The "/c" branch of start-up: no message for the missing file, the show
 // timer never runs, and the program ends when the dialog closes.
 TEST_F(DialogTest, ConfigureModeShowsTheDialogAndEnds) {
-  FmScr form(program_.platform());
+  ShowWindow form(program_.platform());
   std::optional<int> exit_code;
   const Outcome outcome = Drive([&] { exit_code = program_.Run(form, 1'000'000); },
                                 [&](Shown& d) {
-                                  EXPECT_EQ(Bytes(d.dialog->objectName()), "FmParm");
-                                  EXPECT_EQ(d.Bar("HsTimer")->value(), 10);
+                                  EXPECT_EQ(Bytes(d.dialog->objectName()), "SettingsDialog");
+                                  EXPECT_EQ(d.Bar("display_speed_bar")->value(), 10);
                                   d.Key(Qt::Key_Left);
                                   d.Key(Qt::Key_Return);
                                 });
@@ -675,10 +788,10 @@ TEST_F(DialogTest, ConfigureModeShowsTheDialogAndEnds) {
 // A file that cannot be written is a run-time error, never a silent success.
 TEST_F(DialogTest, AFailedWriteEndsTheProgramWithARunTimeError) {
   program_.files.SetProgramFolder("C:\\Absent\\");
-  FmScr form(program_.platform());
+  ShowWindow form(program_.platform());
   std::optional<int> exit_code;
   const Outcome outcome = Drive([&] { exit_code = program_.Run(form, 1'000'000); },
-                                [](Shown& d) { d.Click("CdConf"); });
+                                [](Shown& d) { d.Click("ok_button"); });
   EXPECT_FALSE(outcome.left_open);
   EXPECT_EQ(exit_code, kExitRuntimeError);
   ASSERT_EQ(program_.messages.shown.size(), 1u);

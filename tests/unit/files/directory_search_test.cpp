@@ -1,10 +1,9 @@
 // Directory search, folder lists and folder tests on real folders, under a
 // drive table of the test's own: C: and D: in a temporary folder.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,13 +30,15 @@ class DirectorySearchTest : public ::testing::Test {
   DirectorySearchTest() {
     photos_ = temp_.MakeDir("d/Photos");
     temp_.MakeDir("c");
-    for (const char* name : {"b.bmp", "a.JPG", "c.jpg", ".d.jpg"}) temp_.Write("d/Photos/" + std::string(name), "x");
+    for (const char* name : {"b.bmp", "a.JPG", "c.jpg", ".d.jpg"})
+      temp_.Write("d/Photos/" + std::string(name), "x");
     // None of these is an ordinary file with a Windows name.
     temp_.MakeDir("d/Photos/e.jpg");
     fs::create_directory_symlink(temp_.path() + "/d", photos_ + "/f.jpg");
     fs::create_symlink(photos_ + "/missing", photos_ + "/h.jpg");
     mkfifo((photos_ + "/p.jpg").c_str(), 0600);
-    for (const char* name : {"\xFF\xFE.jpg", "tab\t.jpg", "back\\slash.jpg", "what?.jpg", "a:b.jpg"}) {
+    for (const char* name :
+         {"\xFF\xFE.jpg", "tab\t.jpg", "back\\slash.jpg", "what?.jpg", "a:b.jpg"}) {
       temp_.Write("d/Photos/" + std::string(name), "x");
     }
     // A link to an ordinary file is found.
@@ -88,7 +89,8 @@ TEST_F(DirectorySearchTest, KeepsTheOrderOfTheFolderAndStopsAtTheCap) {
   Names listed;
   for (const auto& entry : fs::directory_iterator(photos_)) {
     const std::string name = entry.path().filename().string();
-    if (name == "a.JPG" || name == "b.bmp" || name == "c.jpg" || name == "g.jpg") listed.push_back(name);
+    if (name == "a.JPG" || name == "b.bmp" || name == "c.jpg" || name == "g.jpg")
+      listed.push_back(name);
   }
   EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*"), listed);
   EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*", 2), Names(listed.begin(), listed.begin() + 2));
@@ -113,7 +115,8 @@ TEST_F(DirectorySearchTest, DriveNotReadyIsARunTimeError) {
 }
 
 TEST_F(DirectorySearchTest, ListsFoldersSortedWithoutHiddenOnes) {
-  for (const char* name : {"beta", "Alpha", ".cache", "Été", "zulu"}) temp_.MakeDir("d/Tree/" + std::string(name));
+  for (const char* name : {"beta", "Alpha", ".cache", "Été", "zulu"})
+    temp_.MakeDir("d/Tree/" + std::string(name));
   temp_.Write("d/Tree/file", "x");
   fs::create_directory_symlink(photos_, temp_.path() + "/d/Tree/Gamma");
   fs::create_symlink(temp_.path() + "/d/Tree/file", temp_.path() + "/d/Tree/link-to-file");

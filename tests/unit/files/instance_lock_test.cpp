@@ -1,11 +1,12 @@
 // The lock that keeps a second copy of the program from running.
 
+#include "platform/instance_lock.h"
+
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/instance_lock.h"
 #include "support/test_support.h"
 
 namespace lumivel {

@@ -1,9 +1,8 @@
 // Wildcards, capitals and the mapping between Windows paths and host paths.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -56,8 +55,13 @@ TEST(WildcardMatchTest, Table) {
       {"×", "÷", false},
       {"e", "é", false},
       // A byte that is not UTF-8 is a character of its own.
-      {"a?c", "a\xFF" "c", true},
-      {"a\xE9" "c", "aéc", false},
+      {"a?c",
+       "a\xFF"
+       "c",
+       true},
+      {"a\xE9"
+       "c",
+       "aéc", false},
   };
   for (const WildcardCase& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches)
@@ -69,7 +73,10 @@ TEST(UpperCaseTest, FoldsLettersAndKeepsOtherBytes) {
   EXPECT_EQ(UpperCase("Lumivel.par"), "LUMIVEL.PAR");
   EXPECT_EQ(UpperCase("été à Noël"), "ÉTÉ À NOËL");
   EXPECT_EQ(UpperCase("straße"), "STRAßE");
-  EXPECT_EQ(UpperCase("a\xFF" "b"), "A\xFF" "B");
+  EXPECT_EQ(UpperCase("a\xFF"
+                      "b"),
+            "A\xFF"
+            "B");
 }
 
 class PathsTest : public ::testing::Test {

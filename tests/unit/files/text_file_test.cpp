@@ -1,9 +1,8 @@
 // Text lines between UTF-8 and Windows-1252, bounded reads and atomic writes.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,15 +29,19 @@ struct LineCase {
 const std::vector<LineCase>& TwoWayLines() {
   static const std::vector<LineCase> cases = {
       {"ASCII", "D:\\Photos\\", "D:\\Photos\\"},
-      {"accents in Windows-1252", "C:\\Donn\xE9" "es\\\xC9t\xE9\\", "C:\\Données\\Été\\"},
-      {"the 0x80 block", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E",
-       "€‚ƒ„…†‡ˆ‰Š‹ŒŽ"},
+      {"accents in Windows-1252",
+       "C:\\Donn\xE9"
+       "es\\\xC9t\xE9\\",
+       "C:\\Données\\Été\\"},
+      {"the 0x80 block", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E", "€‚ƒ„…†‡ˆ‰Š‹ŒŽ"},
       {"the 0x90 block", "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F",
        "‘’“”•–—˜™š›œžŸ"},
-      {"bytes Windows-1252 leaves unused", "a\x81\x8D\x8F\x90\x9D", "a\u0081\u008D\u008F\u0090\u009D"},
+      {"bytes Windows-1252 leaves unused", "a\x81\x8D\x8F\x90\x9D",
+       "a\u0081\u008D\u008F\u0090\u009D"},
       {"no room in Windows-1252: kept UTF-8", "D:\\日本\\", "D:\\日本\\"},
       {"mixed, one character beyond: all UTF-8", "D:\\été\xE2\x86\x92\\", "D:\\été→\\"},
-      {"Windows-1252 bytes that would read as UTF-8: kept UTF-8", "C:\\\xC3\x83\xC2\xA9\\", "C:\\Ã©\\"},
+      {"Windows-1252 bytes that would read as UTF-8: kept UTF-8", "C:\\\xC3\x83\xC2\xA9\\",
+       "C:\\Ã©\\"},
   };
   return cases;
 }
@@ -77,7 +80,8 @@ class TextFileTest : public ::testing::Test {
   // The names of the folder's entries, to see that no temporary file is left.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(temp_.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(temp_.path()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -115,8 +119,11 @@ TEST_F(TextFileTest, ReadErrorsNameTheFile) {
 TEST_F(TextFileTest, WritesEncodedLinesAndReplacesTheFile) {
   const std::string path = temp_.Write("Lumivel.par", "old contents, longer than the new ones");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  WriteTextFileAtomically(path, {" 5000 ", "C:\\Données\\", "", "D:\\日本\\"}, "C:\\x\\Lumivel.par");
-  EXPECT_EQ(test::ReadAll(path), " 5000 \r\nC:\\Donn\xE9" "es\\\r\n\r\nD:\\日本\\\r\n");
+  WriteTextFileAtomically(path, {" 5000 ", "C:\\Données\\", "", "D:\\日本\\"},
+                          "C:\\x\\Lumivel.par");
+  EXPECT_EQ(test::ReadAll(path),
+            " 5000 \r\nC:\\Donn\xE9"
+            "es\\\r\n\r\nD:\\日本\\\r\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

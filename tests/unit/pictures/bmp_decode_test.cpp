@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QBuffer>
 
 #include "unit/pictures/picture_fixtures.h"
 
@@ -16,7 +16,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 std::vector<std::uint32_t> Palette(int n) {
   std::vector<std::uint32_t> colours;
   for (int i = 0; i < n; ++i)
-    colours.push_back(std::uint32_t((i * 37) & 0xFF) << 16 | std::uint32_t((i * 91 + 7) & 0xFF) << 8 |
+    colours.push_back(std::uint32_t((i * 37) & 0xFF) << 16 |
+                      std::uint32_t((i * 91 + 7) & 0xFF) << 8 |
                       std::uint32_t((i * 151 + 3) & 0xFF));
   return colours;
 }
@@ -47,51 +48,76 @@ std::vector<BmpCase> Cases() {
                        // Light colour first: Qt swaps the two internally.
                        std::vector<std::uint32_t>{0xFFFFFF, 0x000000}}) {
     BmpSpec layout{9, 2, 1, 0, false, palette, {}, PackBmpRows(bits1, 1)};
-    cases.push_back({"1 bit, colour 0 = " + std::to_string(palette[0]), layout, Coloured(palette, bits1)});
+    cases.push_back(
+        {"1 bit, colour 0 = " + std::to_string(palette[0]), layout, Coloured(palette, bits1)});
   }
 
   const PixelRows bits4 = {{0, 1, 2, 3, 15}, {4, 5, 6, 7, 8}, {9, 10, 11, 12, 13}};
-  cases.push_back({"4 bit", {5, 3, 4, 0, false, Palette(16), {}, PackBmpRows(bits4, 4)},
+  cases.push_back({"4 bit",
+                   {5, 3, 4, 0, false, Palette(16), {}, PackBmpRows(bits4, 4)},
                    Coloured(Palette(16), bits4)});
 
   const PixelRows bits8 = {{0, 17, 34, 255, 128}, {200, 3, 4, 5, 6}, {7, 8, 9, 10, 250}};
-  cases.push_back({"8 bit", {5, 3, 8, 0, false, Palette(256), {}, PackBmpRows(bits8, 8)},
+  cases.push_back({"8 bit",
+                   {5, 3, 8, 0, false, Palette(256), {}, PackBmpRows(bits8, 8)},
                    Coloured(Palette(256), bits8)});
   const PixelRows short8 = {{0, 1, 2, 3, 4}, {5, 4, 3, 2, 1}, {1, 1, 5, 5, 0}};
-  cases.push_back({"8 bit, 6 colours", {5, 3, 8, 0, false, Palette(6), {}, PackBmpRows(short8, 8)},
+  cases.push_back({"8 bit, 6 colours",
+                   {5, 3, 8, 0, false, Palette(6), {}, PackBmpRows(short8, 8)},
                    Coloured(Palette(6), short8)});
 
   // Runs, an odd absolute run with its padding, line ends, a skip and the end mark.
   // The two pixels the skip jumps over take colour 0.
   const std::string rle8(
-      "\x02\x01" "\x00\x03\x02\x03\x04\x00" "\x00\x00"
-      "\x05\x05" "\x00\x00"
-      "\x00\x02\x02\x00" "\x03\x03" "\x00\x01",
+      "\x02\x01"
+      "\x00\x03\x02\x03\x04\x00"
+      "\x00\x00"
+      "\x05\x05"
+      "\x00\x00"
+      "\x00\x02\x02\x00"
+      "\x03\x03"
+      "\x00\x01",
       22);
-  cases.push_back({"8 bit RLE", {5, 3, 8, 1, false, Palette(6), {}, rle8},
+  cases.push_back({"8 bit RLE",
+                   {5, 3, 8, 1, false, Palette(6), {}, rle8},
                    Coloured(Palette(6), {{0, 0, 3, 3, 3}, {5, 5, 5, 5, 5}, {1, 1, 2, 3, 4}})});
-  const std::string rle4("\x05\x12" "\x00\x00" "\x00\x03\x34\x50" "\x02\x66" "\x00\x01", 12);
-  cases.push_back({"4 bit RLE", {5, 2, 4, 2, false, Palette(16), {}, rle4},
+  const std::string rle4(
+      "\x05\x12"
+      "\x00\x00"
+      "\x00\x03\x34\x50"
+      "\x02\x66"
+      "\x00\x01",
+      12);
+  cases.push_back({"4 bit RLE",
+                   {5, 2, 4, 2, false, Palette(16), {}, rle4},
                    Coloured(Palette(16), {{3, 4, 5, 6, 6}, {1, 2, 1, 2, 1}})});
 
   // 5 bits a channel, widened the way the system's own drawing does (31 -> 248).
   const PixelRows words = {{0x7C00, 0x03E0, 0x001F}, {0x7FFF, 0x0000, 0x4210}};
-  cases.push_back({"16 bit", {3, 2, 16, 0, false, {}, {}, PackBmpRows(words, 16)},
+  cases.push_back({"16 bit",
+                   {3, 2, 16, 0, false, {}, {}, PackBmpRows(words, 16)},
                    {{0xFFF80000, 0xFF00F800, 0xFF0000F8}, {0xFFF8F8F8, 0xFF000000, 0xFF808080}}});
 
   const PixelRows rgb = {{0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0xFEDCBA},
                          {0x000000, 0xFFFFFF, 0x808080, 0x010203, 0xA0B0C0},
                          {0xFF8000, 0x0080FF, 0x80FF00, 0x7F7F7F, 0x050000}};
   cases.push_back({"24 bit", {5, 3, 24, 0, false, {}, {}, PackBmpRows(rgb, 24)}, Opaque(rgb)});
-  cases.push_back({"24 bit top-down", {5, 3, 24, 0, true, {}, {}, PackBmpRows(rgb, 24, true)},
-                   Opaque(rgb)});
+  cases.push_back(
+      {"24 bit top-down", {5, 3, 24, 0, true, {}, {}, PackBmpRows(rgb, 24, true)}, Opaque(rgb)});
 
   // The fourth byte of a plain 32-bit BMP is unused: zero here, opaque in the picture.
   cases.push_back({"32 bit", {5, 3, 32, 0, false, {}, {}, PackBmpRows(rgb, 32)}, Opaque(rgb)});
   // With an alpha mask the colour is still shown as stored, neither blended nor darkened.
-  const PixelRows argb = {{0x80FF0000, 0x00123456, 0xFF00FF00}, {0x01FFFFFF, 0x7F0000FF, 0x00000000}};
+  const PixelRows argb = {{0x80FF0000, 0x00123456, 0xFF00FF00},
+                          {0x01FFFFFF, 0x7F0000FF, 0x00000000}};
   cases.push_back({"32 bit with alpha",
-                   {3, 2, 32, 3, false, {}, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                   {3,
+                    2,
+                    32,
+                    3,
+                    false,
+                    {},
+                    {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
                     PackBmpRows(argb, 32)},
                    Opaque(argb)});
   return cases;
@@ -119,7 +145,8 @@ TEST(BmpDecode, EveryDepthGivesTheStoredColours) {
 TEST(BmpDecode, ContentDecidesNotTheName) {
   QImage source(641, 480, QImage::Format_RGB32);
   for (int y = 0; y < source.height(); ++y)
-    for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
+    for (int x = 0; x < source.width(); ++x)
+      source.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

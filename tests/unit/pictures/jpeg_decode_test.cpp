@@ -95,13 +95,12 @@ TEST(JpegDecode, GreyAndCmykLevelsAreExact) {
   grey.levels = {{0}, {100}, {200}, {255}};
   const PicturePtr g = folder.PutAndLoad("gris.jpg", MakeFlatJpeg(grey));
   EXPECT_EQ(RowsOf(*g)[3],
-            (std::vector<std::uint32_t>{0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
-                                        0xFF000000, 0xFF000000, 0xFF000000, 0xFF646464, 0xFF646464,
-                                        0xFF646464, 0xFF646464, 0xFF646464, 0xFF646464, 0xFF646464,
-                                        0xFF646464, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8,
-                                        0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFFFFFFF,
-                                        0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                        0xFFFFFFFF, 0xFFFFFFFF}));
+            (std::vector<std::uint32_t>{
+                0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+                0xFF000000, 0xFF646464, 0xFF646464, 0xFF646464, 0xFF646464, 0xFF646464, 0xFF646464,
+                0xFF646464, 0xFF646464, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8,
+                0xFFC8C8C8, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
 
   // CMYK as print software writes it: inverted, with an Adobe marker. Full cyan,
   // full magenta, full yellow, then 50 % black.
@@ -131,8 +130,12 @@ TEST(JpegDecode, OrientationTagIsNotApplied) {
   std::string bytes = Encode(Quarters(QImage::Format_RGB32).copy(0, 0, 64, 32), false);
   // Exif, big-endian, one entry: orientation (0x0112) = 6, "turn 90 degrees clockwise".
   const std::string exif(
-      "\xFF\xE1\x00\x22" "Exif\0\0" "MM\x00\x2A\x00\x00\x00\x08" "\x00\x01"
-      "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00" "\x00\x00\x00\x00",
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0"
+      "MM\x00\x2A\x00\x00\x00\x08"
+      "\x00\x01"
+      "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+      "\x00\x00\x00\x00",
       36);
   bytes.insert(2, exif);
   QByteArray tagged = QByteArray::fromStdString(bytes);
@@ -161,7 +164,8 @@ TEST(JpegDecode, TruncatedScanShowsWhatDecodes) {
   ASSERT_EQ(picture->WidthPixels(), 64);
   ASSERT_EQ(picture->HeightPixels(), 16);
   for (int block = 0; block < 5; ++block)
-    EXPECT_EQ(picture->Pixel(block * 8 + 4, 4), kOpaque | std::uint32_t(10 + 50 * block) * 0x010101u);
+    EXPECT_EQ(picture->Pixel(block * 8 + 4, 4),
+              kOpaque | std::uint32_t(10 + 50 * block) * 0x010101u);
 }
 
 }  // namespace

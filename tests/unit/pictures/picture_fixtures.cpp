@@ -87,9 +87,9 @@ std::string MakeBmp(const BmpSpec& layout) {
   Put32(s, 0);
   if (v5) {
     for (std::size_t i = 0; i < 4; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
-    Put32(s, 0x73524742);  // "sRGB"
+    Put32(s, 0x73524742);             // "sRGB"
     s += std::string(36 + 12, '\0');  // end points, gammas
-    Put32(s, 4);  // intent
+    Put32(s, 4);                      // intent
     Put32(s, 0);
     Put32(s, 0);
     Put32(s, 0);
@@ -181,11 +181,13 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
 
   const long long blocks_across = (layout.width + 7) / 8;
   const long long blocks_down = (layout.height + 7) / 8;
-  const long long blocks = layout.coded_blocks < 0 ? blocks_across * blocks_down : layout.coded_blocks;
+  const long long blocks =
+      layout.coded_blocks < 0 ? blocks_across * blocks_down : layout.coded_blocks;
   BitWriter bits;
   std::vector<int> predicted(n, 0);
   for (long long b = 0; b < blocks; ++b) {
-    const auto& levels = layout.levels[std::size_t(std::min<long long>(b, layout.levels.size() - 1))];
+    const auto& levels =
+        layout.levels[std::size_t(std::min<long long>(b, layout.levels.size() - 1))];
     for (int c = 0; c < n; ++c) {
       const int value = levels[c] - 128;
       const int diff = value - predicted[c];

@@ -57,7 +57,6 @@ long long PeakResidentBytes();
 long long ResidentBytes();
 void ResetPeakResident();
 
-
 // A drive C: in a temporary folder, and the decoder the program uses.
 class PictureFolder {
  public:

@@ -1,9 +1,10 @@
+#include "platform/pixel_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "platform/pixel_pool.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 #include "unit/pictures/picture_fixtures.h"
 

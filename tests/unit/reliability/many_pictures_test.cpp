@@ -1,4 +1,4 @@
-// A folder of 40,000 pictures: ImageCount is 16-bit, so the list stops at
+// A folder of 40,000 pictures: picture_count is 16-bit, so the list stops at
 // 32,766 names and the show goes round those. Start-up is measured and printed.
 
 #include <gtest/gtest.h>
@@ -38,18 +38,18 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(h.Run(0), std::nullopt);  // Form_Load and the window's first size
+  ASSERT_EQ(h.Run(0), std::nullopt);  // Load and the window's first size
   const double load_ms = MillisecondsSince(start);
 
-  ShowState& s = h.state();
-  ASSERT_EQ(s.ImageCount, kMaxImages);
-  ASSERT_EQ(s.ImageNames.size(), std::size_t(kMaxImages));
+  Stage& s = h.stage();
+  ASSERT_EQ(s.picture_count, kMaxImages);
+  ASSERT_EQ(s.picture_names.size(), std::size_t(kMaxImages));
   // Every .jpg name first, then .bmp names up to the cap, none twice.
-  const std::set<std::string> distinct(s.ImageNames.begin(), s.ImageNames.end());
+  const std::set<std::string> distinct(s.picture_names.begin(), s.picture_names.end());
   EXPECT_EQ(distinct.size(), std::size_t(kMaxImages));
   for (int i = 0; i < kMaxImages; ++i) {
-    const bool jpeg = s.ImageNames[std::size_t(i)].ends_with(".jpg");
-    ASSERT_EQ(jpeg, i < kJpegNames) << i << " " << s.ImageNames[std::size_t(i)];
+    const bool jpeg = s.picture_names[std::size_t(i)].ends_with(".jpg");
+    ASSERT_EQ(jpeg, i < kJpegNames) << i << " " << s.picture_names[std::size_t(i)];
   }
 
   // The first cycle, then the last name of the list and the way back to the first.
@@ -59,18 +59,18 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
     return MillisecondsSince(t);
   };
   const double first_cycle_ms = timed_cycle(10'000);
-  EXPECT_EQ(s.ImageIndex, 2);
-  s.ImageIndex = kMaxImages;
+  EXPECT_EQ(s.picture_index, 2);
+  s.picture_index = kMaxImages;
   double worst_cycle_ms = first_cycle_ms;
   std::vector<Int16> indices;
-  h.program->on_timer = [&](Micros) { indices.push_back(s.ImageIndex); };
+  h.program->on_timer = [&](Micros) { indices.push_back(s.picture_index); };
   for (Micros until : {2'000'000, 3'000'000})
     worst_cycle_ms = std::max(worst_cycle_ms, timed_cycle(until));
   EXPECT_EQ(indices, (std::vector<Int16>{kMaxImages, 1}));
-  EXPECT_EQ(h.state().PbImg.Pixel(160, 120), 0xFF4080C0u);
+  EXPECT_EQ(h.stage().canvas.Pixel(160, 120), 0xFF4080C0u);
   EXPECT_TRUE(h.program->messages.shown.empty());
 
-  std::printf("[ figures  ] 40000 files: Form_Load %.1f ms, slowest of 3 cycles %.1f ms\n", load_ms,
+  std::printf("[ figures  ] 40000 files: Load %.1f ms, slowest of 3 cycles %.1f ms\n", load_ms,
               worst_cycle_ms);
   RecordProperty("form_load_ms", std::to_string(load_ms));
   RecordProperty("worst_cycle_ms", std::to_string(worst_cycle_ms));

@@ -215,7 +215,7 @@ TEST(SettingsWriteKilled, FileIsAlwaysOneVersionWhole) {
     (bytes == kEarlier.bytes ? earlier : later)++;
     Settings read;
     ASSERT_TRUE(ReadSettingsFile(program.files, "C:\\prog\\", read));
-    EXPECT_EQ(read.DisplayInterval, bytes == kEarlier.bytes ? 3000 : 5000);
+    EXPECT_EQ(read.display_interval_ms, bytes == kEarlier.bytes ? 3000 : 5000);
     // A writer killed before its rename leaves its hidden temporary file.
     for (const std::string& n : program.Others()) {
       ASSERT_EQ(n[0], '.') << n;

@@ -177,9 +177,9 @@ Outcome RunShow(const Fault& f, Moment moment) {
   Platform faulting{platform.command_line, platform.screen,   platform.clock,
                     platform.timer,        platform.messages, platform.files,
                     platform.random,       platform.lock,     decoder};
-  FmScr form(faulting);
+  ShowWindow form(faulting);
   if (h.program->Run(form, 10'000) ||
-      form.state.ImageNames != std::vector<std::string>{"a.jpg", "b.bmp"}) {
+      form.stage.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {
     o.titles.push_back("the first cycle did not run");
     o.texts.push_back("");
     return o;
@@ -191,7 +191,7 @@ Outcome RunShow(const Fault& f, Moment moment) {
     o.titles.push_back(m.title);
     o.texts.push_back(m.text);
   }
-  o.centre = form.state.PbImg.Pixel(160, 120) & 0xFFFFFF;
+  o.centre = form.stage.canvas.Pixel(160, 120) & 0xFFFFFF;
   return o;
 }
 
@@ -256,11 +256,11 @@ TEST(ShowFaultFree, NamesDifferingOnlyInCaseAreShownEachAsItself) {
   h.Picture("Photos/X.BMP", kPictureW, kPictureH, kSecond);
   std::vector<std::uint32_t> shown;
   h.program->after_timer = [&](Micros) {
-    shown.push_back(h.state().PbImg.Pixel(160, 120) & 0xFFFFFF);
+    shown.push_back(h.stage().canvas.Pixel(160, 120) & 0xFFFFFF);
   };
   ASSERT_EQ(h.Run(5'000'000), std::nullopt);
   ASSERT_GE(shown.size(), 3u);
-  const std::vector<std::string>& names = h.state().ImageNames;
+  const std::vector<std::string>& names = h.stage().picture_names;
   ASSERT_EQ(names.size(), 2u);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i], names[i % 2] == "x.bmp" ? kFirst : kSecond) << i;
@@ -282,7 +282,7 @@ TEST(ShowFaultFree, NoThreadForTheDecodeAheadStillShows) {
     h.Picture("Photos/b.bmp", kPictureW, kPictureH, kSecond);
     std::string shown;
     h.program->after_timer = [&](Micros) {
-      shown += std::to_string(h.state().PbImg.Pixel(160, 120) & 0xFFFFFF) + " ";
+      shown += std::to_string(h.stage().canvas.Pixel(160, 120) & 0xFFFFFF) + " ";
     };
     const std::optional<int> code = h.Run(3'000'000);
     test::Record r;

@@ -1,10 +1,9 @@
 // "Lumivel.par": what the reader makes of every kind of file, the bytes the
 // writer produces, and the way back from one to the other.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,14 +23,14 @@
 namespace lumivel {
 
 bool operator==(const Settings& a, const Settings& b) {
-  return a.DisplayInterval == b.DisplayInterval && a.ImageFolder == b.ImageFolder &&
-         a.TransitionSetting == b.TransitionSetting && a.AnimationDelay == b.AnimationDelay;
+  return a.display_interval_ms == b.display_interval_ms && a.picture_folder == b.picture_folder &&
+         a.transition_setting == b.transition_setting && a.animation_delay == b.animation_delay;
 }
 
 void PrintTo(const Settings& s, std::ostream* os) {
-  *os << "{" << s.DisplayInterval << ", \"" << s.ImageFolder.substr(0, 80) << "\""
-      << (s.ImageFolder.size() > 80 ? "..." : "") << ", " << s.TransitionSetting << ", "
-      << s.AnimationDelay << "}";
+  *os << "{" << s.display_interval_ms << ", \"" << s.picture_folder.substr(0, 80) << "\""
+      << (s.picture_folder.size() > 80 ? "..." : "") << ", " << s.transition_setting << ", "
+      << s.animation_delay << "}";
 }
 
 namespace {
@@ -48,7 +47,8 @@ class SettingsFileTest : public ::testing::Test {
   }
 
   std::string ReadBack(const Settings& s) {
-    WriteSettingsFile(files_, s.DisplayInterval, s.ImageFolder, s.TransitionSetting, s.AnimationDelay);
+    WriteSettingsFile(files_, s.display_interval_ms, s.picture_folder, s.transition_setting,
+                      s.animation_delay);
     Settings read;
     EXPECT_TRUE(ReadSettingsFile(files_, kApp, read));
     return read == s ? "" : ::testing::PrintToString(read);
@@ -63,7 +63,8 @@ class SettingsFileTest : public ::testing::Test {
 using Setup = std::function<void(const std::string& app_dir)>;
 
 Setup Put(std::string name, std::string bytes) {
-  return [=](const std::string& dir) { std::ofstream(dir + "/" + name, std::ios::binary) << bytes; };
+  return
+      [=](const std::string& dir) { std::ofstream(dir + "/" + name, std::ios::binary) << bytes; };
 }
 
 struct ReadCase {
@@ -94,7 +95,9 @@ TEST_F(SettingsFileTest, ReadsEveryKindOfFile) {
       {"name in capitals", Put("LUMIVEL.PAR", kExample), true, kExampleSettings},
       {"hidden file", Put(".Lumivel.par", kExample), false, {}},
       {"a folder of that name",
-       [](const std::string& dir) { fs::create_directory(dir + "/Lumivel.par"); }, false, {}},
+       [](const std::string& dir) { fs::create_directory(dir + "/Lumivel.par"); },
+       false,
+       {}},
       {"a link to the file",
        [](const std::string& dir) {
          std::ofstream(dir + "/real", std::ios::binary) << kExample;
@@ -106,59 +109,110 @@ TEST_F(SettingsFileTest, ReadsEveryKindOfFile) {
          std::ofstream(dir + "/Lumivel.par", std::ios::binary) << kExample;
          std::ofstream(dir + "Lumivel.par", std::ios::binary) << kExample;
        },
-       false, {}, false, "C:\\Lumivel"},
+       false,
+       {},
+       false,
+       "C:\\Lumivel"},
       {"empty file", Put("Lumivel.par", ""), true, {}},
-      {"two lines", Put("Lumivel.par", " 3000 \r\nE:\\Images\\\r\n"), true,
+      {"two lines",
+       Put("Lumivel.par", " 3000 \r\nE:\\Images\\\r\n"),
+       true,
        {3000, "E:\\Images\\", 0, 10000}},
-      {"40000 on line 1", Put("Lumivel.par", " 40000 \r\nD:\\P\\\r\n5\r\n 4000 \r\n"), true,
+      {"40000 on line 1",
+       Put("Lumivel.par", " 40000 \r\nD:\\P\\\r\n5\r\n 4000 \r\n"),
+       true,
        {1000, "D:\\P\\", 5, 4000}},
-      {"-1 on line 3", Put("Lumivel.par", " 1000 \r\nD:\\P\\\r\n-1\r\n 2000 \r\n"), true,
+      {"-1 on line 3",
+       Put("Lumivel.par", " 1000 \r\nD:\\P\\\r\n-1\r\n 2000 \r\n"),
+       true,
        {1000, "D:\\P\\", -1, 2000}},
-      {"13 on line 3", Put("Lumivel.par", " 1000 \r\nD:\\P\\\r\n13\r\n 2000 \r\n"), true,
+      {"13 on line 3",
+       Put("Lumivel.par", " 1000 \r\nD:\\P\\\r\n13\r\n 2000 \r\n"),
+       true,
        {1000, "D:\\P\\", 13, 2000}},
-      {"16-bit limits", Put("Lumivel.par", "-32768 \r\nD:\\P\\\r\n32767\r\n 32768 \r\n"), true,
+      {"16-bit limits",
+       Put("Lumivel.par", "-32768 \r\nD:\\P\\\r\n32767\r\n 32768 \r\n"),
+       true,
        {-32768, "D:\\P\\", 32767, 10000}},
-      {"below 16 bits", Put("Lumivel.par", "-32769\r\nD:\\P\\\r\n-0\r\n 00000000000000002000\r\n"), true,
+      {"below 16 bits",
+       Put("Lumivel.par", "-32769\r\nD:\\P\\\r\n-0\r\n 00000000000000002000\r\n"),
+       true,
        {1000, "D:\\P\\", 0, 2000}},
-      {"not numbers", Put("Lumivel.par", "abc\r\nD:\\P\\\r\n7x\r\n 1 2 \r\n"), true,
+      {"not numbers",
+       Put("Lumivel.par", "abc\r\nD:\\P\\\r\n7x\r\n 1 2 \r\n"),
+       true,
        {1000, "D:\\P\\", 0, 10000}},
       {"no number at all", Put("Lumivel.par", "\r\n\r\n-\r\n+5\r\n"), true, {1000, "", 0, 10000}},
       {"bare numbers, LF line ends, no final line end",
-       Put("Lumivel.par", "5000\nD:\\P\\\n3\n12000"), true, {5000, "D:\\P\\", 3, 12000}},
-      {"CR line ends and tabs", Put("Lumivel.par", "\t5000\t\rD:\\P\\\r 3\r12000 \r"), true,
+       Put("Lumivel.par", "5000\nD:\\P\\\n3\n12000"),
+       true,
        {5000, "D:\\P\\", 3, 12000}},
-      {"items on one line", Put("Lumivel.par", "5000,D:\\Photos\\,7,14000\r\n"), true,
+      {"CR line ends and tabs",
+       Put("Lumivel.par", "\t5000\t\rD:\\P\\\r 3\r12000 \r"),
+       true,
+       {5000, "D:\\P\\", 3, 12000}},
+      {"items on one line",
+       Put("Lumivel.par", "5000,D:\\Photos\\,7,14000\r\n"),
+       true,
        {5000, "D:\\Photos\\", 7, 14000}},
-      {"commas ending lines", Put("Lumivel.par", "5000,\r\nD:\\Photos\\ ,\r\n7 ,\r\n14000\r\n"),
-       true, {5000, "D:\\Photos\\ ", 7, 14000}},
-      {"unquoted folder with a comma", Put("Lumivel.par", " 5000 \r\nD:\\A,B\\\r\n7\r\n 14000 \r\n"),
-       true, {5000, "D:\\A", 0, 7}},
-      {"quoted folder", Put("Lumivel.par", " 5000 \r\n\"D:\\A,B\\\"\r\n7\r\n 14000 \r\n"), true,
+      {"commas ending lines",
+       Put("Lumivel.par", "5000,\r\nD:\\Photos\\ ,\r\n7 ,\r\n14000\r\n"),
+       true,
+       {5000, "D:\\Photos\\ ", 7, 14000}},
+      {"unquoted folder with a comma",
+       Put("Lumivel.par", " 5000 \r\nD:\\A,B\\\r\n7\r\n 14000 \r\n"),
+       true,
+       {5000, "D:\\A", 0, 7}},
+      {"quoted folder",
+       Put("Lumivel.par", " 5000 \r\n\"D:\\A,B\\\"\r\n7\r\n 14000 \r\n"),
+       true,
        {5000, "D:\\A,B\\", 7, 14000}},
-      {"quoted folder, rest of item dropped", Put("Lumivel.par", "5000\r\n  \"D:\\A\\\"xyz,7\r\n14000\r\n"),
-       true, {5000, "D:\\A\\", 7, 14000}},
-      {"quote never closed", Put("Lumivel.par", "5000\r\n\"D:\\A,B\\\r\n7\r\n14000\r\n"), true,
+      {"quoted folder, rest of item dropped",
+       Put("Lumivel.par", "5000\r\n  \"D:\\A\\\"xyz,7\r\n14000\r\n"),
+       true,
+       {5000, "D:\\A\\", 7, 14000}},
+      {"quote never closed",
+       Put("Lumivel.par", "5000\r\n\"D:\\A,B\\\r\n7\r\n14000\r\n"),
+       true,
        {5000, "D:\\A,B\\", 7, 14000}},
-      {"blanks before the folder", Put("Lumivel.par", "5000\r\n   D:\\P Q\\\r\n"), true,
+      {"blanks before the folder",
+       Put("Lumivel.par", "5000\r\n   D:\\P Q\\\r\n"),
+       true,
        {5000, "D:\\P Q\\", 0, 10000}},
-      {"folder in Windows-1252", Put("Lumivel.par", " 5000 \r\nC:\\Donn\xE9" "es\\\r\n7\r\n 14000 \r\n"),
-       true, {5000, "C:\\Données\\", 7, 14000}},
-      {"folder in UTF-8", Put("Lumivel.par", " 5000 \r\nC:\\Données\\\r\n7\r\n 14000 \r\n"), true,
+      {"folder in Windows-1252",
+       Put("Lumivel.par",
+           " 5000 \r\nC:\\Donn\xE9"
+           "es\\\r\n7\r\n 14000 \r\n"),
+       true,
        {5000, "C:\\Données\\", 7, 14000}},
-      {"UTF-8 mark at the start", Put("Lumivel.par", "\xEF\xBB\xBF" + kExample), true, kExampleSettings},
-      {"random bytes, no separators", Put("Lumivel.par", RandomBytes(1, 4096, 0x80, 0xFF)), true, {}},
+      {"folder in UTF-8",
+       Put("Lumivel.par", " 5000 \r\nC:\\Données\\\r\n7\r\n 14000 \r\n"),
+       true,
+       {5000, "C:\\Données\\", 7, 14000}},
+      {"UTF-8 mark at the start", Put("Lumivel.par", "\xEF\xBB\xBF" + kExample), true,
+       kExampleSettings},
+      {"random bytes, no separators",
+       Put("Lumivel.par", RandomBytes(1, 4096, 0x80, 0xFF)),
+       true,
+       {}},
       {"10 MB file", Put("Lumivel.par", kExample + RandomBytes(2, 10 << 20, 0, 255)), true,
        kExampleSettings},
-      {"a line of one million digits", Put("Lumivel.par", million + "\r\nD:\\P\\\r\n7\r\n 14000 \r\n"),
-       true, {}},
-      {"a folder of one million characters", Put("Lumivel.par", " 5000 \r\nD:\\" + million + "\r\n7\r\n"),
-       true, {5000, "C:\\Windows\\", 0, 10000}},
+      {"a line of one million digits",
+       Put("Lumivel.par", million + "\r\nD:\\P\\\r\n7\r\n 14000 \r\n"),
+       true,
+       {}},
+      {"a folder of one million characters",
+       Put("Lumivel.par", " 5000 \r\nD:\\" + million + "\r\n7\r\n"),
+       true,
+       {5000, "C:\\Windows\\", 0, 10000}},
       {"a file that cannot be opened",
        [](const std::string& dir) {
          std::ofstream(dir + "/Lumivel.par", std::ios::binary) << kExample;
          chmod((dir + "/Lumivel.par").c_str(), 0);
        },
-       true, {}, true},
+       true,
+       {},
+       true},
   };
   for (const ReadCase& c : cases) {
     if (c.needs_non_root && geteuid() == 0) continue;  // permission bits do not stop root
@@ -178,7 +232,7 @@ TEST_F(SettingsFileTest, RandomFilesAlwaysReadToSomething) {
     std::ofstream(app_dir_ + "/Lumivel.par", std::ios::binary | std::ios::trunc) << bytes;
     Settings read;
     ASSERT_TRUE(ReadSettingsFile(files_, kApp, read)) << seed;
-    EXPECT_TRUE(utf8::IsValid(read.ImageFolder)) << seed;
+    EXPECT_TRUE(utf8::IsValid(read.picture_folder)) << seed;
   }
 }
 
@@ -193,14 +247,17 @@ TEST_F(SettingsFileTest, WritesTheFourLines) {
       {{1000, "C:\\", 0, 2000}, " 1000 \r\nC:\\\r\n0\r\n 2000 \r\n"},
       {{-5, "D:\\a,b\\", -1, -32768}, "-5 \r\n\"D:\\a,b\\\"\r\n-1\r\n-32768 \r\n"},
       {{5000, " D:\\x\\", 13, 10000}, " 5000 \r\n\" D:\\x\\\"\r\n13\r\n 10000 \r\n"},
-      {{5000, "C:\\Données\\", 13, 10000}, " 5000 \r\nC:\\Donn\xE9" "es\\\r\n13\r\n 10000 \r\n"},
+      {{5000, "C:\\Données\\", 13, 10000},
+       " 5000 \r\nC:\\Donn\xE9"
+       "es\\\r\n13\r\n 10000 \r\n"},
       {{5000, "D:\\日本\\", 2, 10000}, " 5000 \r\nD:\\日本\\\r\n2\r\n 10000 \r\n"},
       {{5000, "", 2, 10000}, " 5000 \r\n\r\n2\r\n 10000 \r\n"},
   };
   for (const WriteCase& c : cases) {
     const Settings& v = c.values;
-    WriteSettingsFile(files_, v.DisplayInterval, v.ImageFolder, v.TransitionSetting, v.AnimationDelay);
-    EXPECT_EQ(test::ReadAll(app_dir_ + "/Lumivel.par"), c.bytes) << v.ImageFolder;
+    WriteSettingsFile(files_, v.display_interval_ms, v.picture_folder, v.transition_setting,
+                      v.animation_delay);
+    EXPECT_EQ(test::ReadAll(app_dir_ + "/Lumivel.par"), c.bytes) << v.picture_folder;
   }
   // Into the program's folder only, with no file left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(app_dir_), fs::directory_iterator()), 1);
@@ -227,10 +284,23 @@ TEST_F(SettingsFileTest, EveryDialogPositionComesBack) {
 
 TEST_F(SettingsFileTest, EveryFolderComesBack) {
   const char* folders[] = {
-      "C:\\", "D:\\Photos\\", "D:\\Photos", "D:\\a,b\\", "D:\\,\\", "D:\\a, b,\\c\\",
-      "C:\\Données\\Été 2023\\", "C:\\Ã©\\", "D:\\日本\\写真\\", "D:\\€uro – œuvre\\",
-      "D:\\x\u0081y\\", "D:\\trailing blank \\", " D:\\leading blank\\", "\tD:\\tab\\",
-      "D:\\it's\\", "D:\\ends in a blank ", "",
+      "C:\\",
+      "D:\\Photos\\",
+      "D:\\Photos",
+      "D:\\a,b\\",
+      "D:\\,\\",
+      "D:\\a, b,\\c\\",
+      "C:\\Données\\Été 2023\\",
+      "C:\\Ã©\\",
+      "D:\\日本\\写真\\",
+      "D:\\€uro – œuvre\\",
+      "D:\\x\u0081y\\",
+      "D:\\trailing blank \\",
+      " D:\\leading blank\\",
+      "\tD:\\tab\\",
+      "D:\\it's\\",
+      "D:\\ends in a blank ",
+      "",
   };
   for (const char* folder : folders) {
     EXPECT_EQ(ReadBack({5000, folder, 7, 14000}), "") << folder;
@@ -277,7 +347,8 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheEarlierFile) {
   }
   EXPECT_EQ(test::ReadAll(app_dir_ + "/Lumivel.par"), earlier);
   EXPECT_TRUE(fs::is_directory(temp_.File("c/Folder/Lumivel.par")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.File("c/Folder")), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.File("c/Folder")), fs::directory_iterator()),
+            1);
   EXPECT_EQ(std::distance(fs::directory_iterator(app_dir_), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists(temp_.File("c/Missing")));
   if (geteuid() != 0) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
-#include "show/fm_scr.h"
+#include "show/show_window.h"
 #include "support/test_support.h"
 
 namespace lumivel::test {
@@ -19,10 +19,10 @@ class ShowHarness {
     DriveTable table;
     table.drives['C'] = root.path() + "/c/";
     table.drives['D'] = root.path() + "/d/";
-    program = std::make_unique<headless::HeadlessProgram>(std::move(command_line), table,
-                                                          screen_w, screen_h);
+    program = std::make_unique<headless::HeadlessProgram>(std::move(command_line), table, screen_w,
+                                                          screen_h);
     program->files.SetProgramFolder("C:\\prog\\");
-    form = std::make_unique<FmScr>(program->platform());
+    form = std::make_unique<ShowWindow>(program->platform());
   }
 
   // Writes Lumivel.par as the dialog would.
@@ -37,11 +37,11 @@ class ShowHarness {
   }
 
   std::optional<int> Run(Micros until) { return program->Run(*form, until); }
-  ShowState& state() { return form->state; }
+  Stage& stage() { return form->stage; }
 
   TempDir root;
   std::unique_ptr<headless::HeadlessProgram> program;
-  std::unique_ptr<FmScr> form;
+  std::unique_ptr<ShowWindow> form;
 };
 
 }  // namespace lumivel::test

@@ -13,11 +13,11 @@ using test::ShowHarness;
 TEST(SlideCycle, StepPixelsFollowTheAnimationDelay) {
   const struct {
     Int16 delay, step;
-  } cases[] = {{2000, 40},  {4000, 36},  {6000, 32},  {8000, 28},  {10000, 24}, {12000, 20},
-               {14000, 16}, {16000, 12}, {18000, 8},  {20000, 4},  {10250, 24}, {10750, 22},
-               {21750, 0},  {-10767, 66}};
+  } cases[] = {{2000, 40},  {4000, 36},  {6000, 32},  {8000, 28},  {10000, 24},
+               {12000, 20}, {14000, 16}, {16000, 12}, {18000, 8},  {20000, 4},
+               {10250, 24}, {10750, 22}, {21750, 0},  {-10767, 66}};
   for (const auto& c : cases) EXPECT_EQ(StepPixelsFor(c.delay), c.step) << c.delay;
-  EXPECT_THROW(StepPixelsFor(-10768), RuntimeError);  // 22000 - AnimationDelay leaves 16 bits
+  EXPECT_THROW(StepPixelsFor(-10768), RuntimeError);  // 22000 - animation_delay leaves 16 bits
 }
 
 struct Placement {
@@ -34,12 +34,12 @@ TEST_P(SlideCyclePlacement, CentresThePictureAndSetsTheSlope) {
   h.WriteSettings(1000, "D:\\", 0, 10000);
   h.Picture("a.bmp", p.w, p.h, 0x336699);
   ASSERT_EQ(h.Run(10'000), std::nullopt);  // one cycle
-  EXPECT_EQ(h.state().ImageLeft, p.left);
-  EXPECT_EQ(h.state().ImageTop, p.top);
-  EXPECT_EQ(h.state().DiagonalRatio, p.ratio);
-  EXPECT_EQ(h.state().PixelWidth, 15);
-  EXPECT_EQ(h.state().StepPixels, 24);
-  EXPECT_EQ(h.state().StepPixelsPlus1, 25);
+  EXPECT_EQ(h.stage().picture_left, p.left);
+  EXPECT_EQ(h.stage().picture_top, p.top);
+  EXPECT_EQ(h.stage().diagonal_ratio, p.ratio);
+  EXPECT_EQ(h.stage().twips_per_pixel_x, 15);
+  EXPECT_EQ(h.stage().step_pixels, 24);
+  EXPECT_EQ(h.stage().step_pixels_plus_one, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +58,7 @@ TEST(SlideCycle, TimingOfTheShow) {
   std::vector<Int16> indices;
   h.program->on_timer = [&](Micros t) {
     starts.push_back(t);
-    indices.push_back(h.state().ImageIndex);
+    indices.push_back(h.stage().picture_index);
   };
   h.program->after_timer = [&](Micros t) { ends.push_back(t); };
   ASSERT_EQ(h.Run(20'000'000), std::nullopt);
@@ -66,7 +66,7 @@ TEST(SlideCycle, TimingOfTheShow) {
   ASSERT_GE(starts.size(), 5u);
   EXPECT_EQ(starts[0], 10'000);  // the first cycle 10 ms after start-up
   for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(indices[i], Int16(i % 3 + 1));
-  // Each picture stands still for DisplayInterval between the end of its
+  // Each picture stands still for display_interval_ms between the end of its
   // entry and the start of the next cycle.
   for (std::size_t i = 0; i + 1 < starts.size(); ++i) EXPECT_EQ(starts[i + 1] - ends[i], 3'000'000);
   // The first cycle only enters: 35 frames of the default slide, about 0.58 s.
@@ -86,7 +86,7 @@ TEST(SlideCycle, InputDuringACycleEndsTheShowAfterIt) {
   EXPECT_GT(cycle_end, 100'000);
   EXPECT_EQ(h.program->clock.Now(), cycle_end);
   // The picture had arrived whole before the show ended.
-  EXPECT_EQ(h.state().PbImg.Pixel(192, 144), 0xFF808080u);
+  EXPECT_EQ(h.stage().canvas.Pixel(192, 144), 0xFF808080u);
 }
 
 TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
@@ -95,7 +95,7 @@ TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
   h.Picture("Photos/a.bmp", 640, 480, 0x804020);
   h.Picture("Photos/b.bmp", 640, 480, 0x204080);
   ASSERT_EQ(h.Run(10'000), std::nullopt);  // first cycle: a.bmp arrives
-  const std::string second = h.state().ImageNames[1];
+  const std::string second = h.stage().picture_names[1];
   std::filesystem::remove(h.root.path() + "/d/Photos/" + second);
   EXPECT_EQ(h.program->RunUntil(*h.form, 10'000'000), kExitReportedProblem);
   ASSERT_EQ(h.program->messages.shown.size(), 1u);
@@ -103,8 +103,8 @@ TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
             "L'image D:\\Photos\\" + second + "\n\rn'existe plus ou a été déplacée.");
   EXPECT_EQ(h.program->messages.shown[0].title, "Affichage");
   // The canvas keeps what it showed: the first picture, its exit not begun.
-  const std::uint32_t first = h.state().ImageNames[0] == "a.bmp" ? 0xFF804020u : 0xFF204080u;
-  EXPECT_EQ(h.state().PbImg.Pixel(192, 144), first);
+  const std::uint32_t first = h.stage().picture_names[0] == "a.bmp" ? 0xFF804020u : 0xFF204080u;
+  EXPECT_EQ(h.stage().canvas.Pixel(192, 144), first);
 }
 
 TEST(SlideCycle, PictureThatDoesNotDecodeIsARunTimeErrorNamingTheFile) {
@@ -120,15 +120,15 @@ TEST(SlideCycle, RandomChoiceCoversAllTwelveTypes) {
   const struct {
     float r;
     Int16 type;
-  } cases[] = {{0.0f, 1},           {1.0f / 12 - 1e-6f, 1}, {1.0f / 12, 2},
-               {0.5f, 7},           {11.0f / 12, 12},       {0.99999994f, 12}};
+  } cases[] = {{0.0f, 1}, {1.0f / 12 - 1e-6f, 1}, {1.0f / 12, 2},
+               {0.5f, 7}, {11.0f / 12, 12},       {0.99999994f, 12}};
   for (const auto& c : cases) {
     ShowHarness h;
     h.WriteSettings(1000, "D:\\", 13, 20000);
     h.Picture("a.bmp", 2, 2, 0x123456);
     h.program->random.values = {c.r};
     ASSERT_EQ(h.Run(10'000), std::nullopt);
-    EXPECT_EQ(h.state().CurrentTransition, c.type) << c.r;
+    EXPECT_EQ(h.stage().current_transition, c.type) << c.r;
   }
 }
 
@@ -142,11 +142,11 @@ TEST(SlideCycle, TransitionChoiceFromTheSetting) {
     h.WriteSettings(1000, "D:\\", c.setting, 10000);
     h.Picture("a.bmp", 64, 48, 0x123456);
     std::vector<Int16> at_start;
-    h.program->on_timer = [&](Micros) { at_start.push_back(h.state().CurrentTransition); };
+    h.program->on_timer = [&](Micros) { at_start.push_back(h.stage().current_transition); };
     ASSERT_EQ(h.Run(10'000), std::nullopt);
-    EXPECT_EQ(h.state().CurrentTransition, c.after_first) << c.setting;
+    EXPECT_EQ(h.stage().current_transition, c.after_first) << c.setting;
     ASSERT_EQ(h.program->RunUntil(*h.form, 20'000'000), std::nullopt);
-    EXPECT_EQ(h.state().CurrentTransition, c.after_second) << c.setting;
+    EXPECT_EQ(h.stage().current_transition, c.after_second) << c.setting;
     EXPECT_EQ(at_start.front(), 0);  // no picture on screen: no exit in the first cycle
   }
 }
@@ -159,11 +159,11 @@ TEST(SlideCycle, NoTransitionDrawsNothingButHandsThePictureOver) {
   h.Picture("a.bmp", 640, 480, 0xFFFFFF);
   ASSERT_EQ(h.Run(5'000'000), std::nullopt);
   for (int y = 0; y < 768; y += 50)
-    for (int x = 0; x < 1024; x += 50) ASSERT_EQ(h.state().PbImg.Pixel(x, y), kBackgroundColour);
-  ASSERT_TRUE(h.state().ImFond2.Picture());
-  EXPECT_EQ(h.state().ImFond2.Picture(), h.state().ImFond.Picture());
-  EXPECT_EQ(h.state().ImFond2.Left(), 15360.0f);
-  EXPECT_EQ(h.state().ImFond2.Top(), 11520.0f);
+    for (int x = 0; x < 1024; x += 50) ASSERT_EQ(h.stage().canvas.Pixel(x, y), kBackgroundColour);
+  ASSERT_TRUE(h.stage().on_screen.Picture());
+  EXPECT_EQ(h.stage().on_screen.Picture(), h.stage().incoming.Picture());
+  EXPECT_EQ(h.stage().on_screen.Left(), 15360.0f);
+  EXPECT_EQ(h.stage().on_screen.Top(), 11520.0f);
 }
 
 TEST(SlideCycle, EntryLeavesThePictureAtItsPlaceAndBlanksRightOfIt) {
@@ -171,7 +171,7 @@ TEST(SlideCycle, EntryLeavesThePictureAtItsPlaceAndBlanksRightOfIt) {
   h.WriteSettings(1000, "D:\\", 1, 10000);
   h.Picture("a.bmp", 640, 480, 0x20A040);
   ASSERT_EQ(h.Run(10'000), std::nullopt);
-  const Canvas& c = h.state().PbImg;
+  const Canvas& c = h.stage().canvas;
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x) {
       const bool inside = x >= 192 && x < 832 && y >= 144 && y < 624;

@@ -37,9 +37,9 @@ TEST(StartUp, CommandLineChoosesTheMode) {
     const char* command_line;
     Mode mode;
   } cases[] = {
-      {"/p 1234", kPreview}, {"/p", kPreview},      {"/P", kShow},  {"/c:1234", kConfigure},
-      {"/cx", kConfigure},   {"/c", kConfigure},    {"/s", kShow},  {"", kShow},
-      {"/", kShow},          {"/C", kShow},         {"x/p", kShow},
+      {"/p 1234", kPreview}, {"/p", kPreview},   {"/P", kShow},  {"/c:1234", kConfigure},
+      {"/cx", kConfigure},   {"/c", kConfigure}, {"/s", kShow},  {"", kShow},
+      {"/", kShow},          {"/C", kShow},      {"x/p", kShow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
@@ -60,10 +60,10 @@ TEST(StartUp, CommandLineChoosesTheMode) {
     // Preview ends before anything is read: the defaults are still in place
     // and the folder is not computed.
     if (c.mode == kPreview) {
-      EXPECT_TRUE(h.state().AppFolder.empty());
+      EXPECT_TRUE(h.stage().program_folder.empty());
     }
     if (c.mode == kConfigure) {
-      EXPECT_FALSE(h.form->TmFond.Enabled());
+      EXPECT_FALSE(h.form->show_timer.Enabled());
     }
   }
 }
@@ -88,22 +88,23 @@ TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
   h.Picture("Photos/.d.jpg", 2, 2, 0x0000FF);
   h.root.MakeDir("d/Photos/folder.jpg");
   EXPECT_EQ(h.Run(0), std::nullopt);
-  ASSERT_EQ(h.state().ImageCount, 2);
-  EXPECT_EQ(h.state().ImageNames, (std::vector<std::string>{"a.JPG", "b.bmp"}));
-  EXPECT_EQ(h.state().ImageIndex, 1);
-  EXPECT_EQ(h.state().CurrentTransition, 0);
-  EXPECT_EQ(h.state().AppFolder, "C:\\prog\\");
+  ASSERT_EQ(h.stage().picture_count, 2);
+  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"a.JPG", "b.bmp"}));
+  EXPECT_EQ(h.stage().picture_index, 1);
+  EXPECT_EQ(h.stage().current_transition, 0);
+  EXPECT_EQ(h.stage().program_folder, "C:\\prog\\");
   EXPECT_TRUE(h.program->random.seeded);
   EXPECT_TRUE(h.program->window_shown);
   // Holders parked just beyond the lower right corner; the timer at 10 ms.
-  for (const PictureHolder* holder : {&h.state().ImVide, &h.state().ImVide2, &h.state().ImFond2}) {
+  for (const PictureHolder* holder :
+       {&h.stage().blank_beside, &h.stage().blank_above_below, &h.stage().on_screen}) {
     EXPECT_EQ(holder->Left(), 15360.0f);
     EXPECT_EQ(holder->Top(), 11520.0f);
   }
-  EXPECT_TRUE(h.form->TmFond.Enabled());
-  EXPECT_EQ(h.form->TmFond.Interval(), 10);
-  EXPECT_EQ(h.state().PbImg.WidthPixels(), 1024);
-  EXPECT_EQ(h.state().PbImg.Pixel(500, 400), kBackgroundColour);
+  EXPECT_TRUE(h.form->show_timer.Enabled());
+  EXPECT_EQ(h.form->show_timer.Interval(), 10);
+  EXPECT_EQ(h.stage().canvas.WidthPixels(), 1024);
+  EXPECT_EQ(h.stage().canvas.Pixel(500, 400), kBackgroundColour);
 }
 
 TEST(StartUp, FolderWithoutPicturesIsReported) {
@@ -136,7 +137,7 @@ TEST(StartUp, FolderWithoutFinalBackslashSearchesTheParentForNamesThatBeginWithI
   h.Picture("Photos/inside.jpg", 2, 2, 0xFF0000);
   h.WriteSettings(1000, "D:\\Photos", 1, 10000);
   EXPECT_EQ(h.Run(0), std::nullopt);
-  EXPECT_EQ(h.state().ImageNames, (std::vector<std::string>{"Photos1.jpg"}));
+  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"Photos1.jpg"}));
 }
 
 TEST(StartUp, DriveNotReadyIsARunTimeError) {
@@ -159,14 +160,14 @@ TEST(StartUp, InputEndsTheShow) {
     h.program->Schedule(input, 3'000'000);
     EXPECT_EQ(h.Run(60'000'000), kExitNormal);
     EXPECT_EQ(h.program->clock.Now(), 3'000'000);
-    EXPECT_FALSE(h.form->TmFond.Enabled());
+    EXPECT_FALSE(h.form->show_timer.Enabled());
   }
   ShowHarness h;
   h.WriteSettings(5000, "D:\\", 1, 10000);
   h.Picture("a.bmp", 4, 4, 0xFF0000);
   ASSERT_EQ(h.Run(0), std::nullopt);
   EXPECT_THROW(h.form->ImFond_Click(), ProgramEnd);
-  EXPECT_TRUE(h.form->TmFond.Enabled());
+  EXPECT_TRUE(h.form->show_timer.Enabled());
 }
 
 TEST(StartUp, WindowTakesTheScreenSize) {
@@ -174,10 +175,10 @@ TEST(StartUp, WindowTakesTheScreenSize) {
   h.WriteSettings(1000, "D:\\", 1, 10000);
   h.Picture("a.bmp", 4, 4, 0xFF0000);
   ASSERT_EQ(h.Run(0), std::nullopt);
-  h.form->Form_Resize(800, 600);
-  EXPECT_EQ(h.state().PbImg.WidthPixels(), 800);
-  EXPECT_EQ(h.state().PbImg.HeightPixels(), 600);
-  EXPECT_EQ(h.state().PbImg.BlankPicture()->WidthPixels(), 800);
+  h.form->OnResize(800, 600);
+  EXPECT_EQ(h.stage().canvas.WidthPixels(), 800);
+  EXPECT_EQ(h.stage().canvas.HeightPixels(), 600);
+  EXPECT_EQ(h.stage().canvas.BlankPicture()->WidthPixels(), 800);
 }
 
 }  // namespace

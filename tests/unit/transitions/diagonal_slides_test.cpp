@@ -1,17 +1,18 @@
 // Types 5 DiagonalLeft and 6 DiagonalRight on a 1024 x 768 screen (15360 x 11520
-// twips). Landscape: 640 x 480 at (2880, 2160), DiagonalRatio 12480 / 9360 =
-// 1.33333337; StepPixels 24 moves 360 across and exactly 270 down or up,
-// StepPixels 4 moves 60 and 45. Portrait: 480 x 640 at (4080, 960), ratio
-// 11280 / 10560 = 1.06818187; StepPixels 4 moves 60 and 56.17, rounded to 56.
+// twips). Landscape: 640 x 480 at (2880, 2160), diagonal_ratio 12480 / 9360 =
+// 1.33333337; step_pixels 24 moves 360 across and exactly 270 down or up,
+// step_pixels 4 moves 60 and 45. Portrait: 480 x 640 at (4080, 960), ratio
+// 11280 / 10560 = 1.06818187; step_pixels 4 moves 60 and 56.17, rounded to 56.
 
 #include "transitions/diagonal_slides.h"
+
 #include "unit/transitions/slide_cases.h"
 
 namespace lumivel::test {
 namespace {
 
-constexpr Holder F = Holder::ImFond, F2 = Holder::ImFond2, V = Holder::ImVide,
-                 V2 = Holder::ImVide2;
+constexpr Holder F = Holder::incoming, F2 = Holder::on_screen, V = Holder::blank_beside,
+                 V2 = Holder::blank_above_below;
 
 // The bands beside and above a picture at (x, y) for a step of dx = dy twips;
 // g = dx + 15.
@@ -33,58 +34,85 @@ std::vector<ExpectedDraw> SettleLeft(double left, double top, double w, double h
 const std::vector<FrameCase> kFrames = {
     {"ExitDiagonalLeft",
      {ExitDiagonalLeft, kExit, 640, 480, 24},
-     35, {2880, 2160}, {-360, -270}, {-9360, -7020},
+     35,
+     {2880, 2160},
+     {-360, -270},
+     {-9360, -7020},
      {Whole(F2, 2880, 2160), Whole(V, 12480, 2520), Whole(V2, 3240, 9360)},
      {Whole(V, 0, 0)},
      {15360, 11520}},
     {"ExitDiagonalRight",
      {ExitDiagonalRight, kExit, 640, 480, 24},
-     35, {2880, 2160}, {360, 270}, {15120, 11340},
+     35,
+     {2880, 2160},
+     {360, 270},
+     {15120, 11340},
      {Whole(F2, 2880, 2160), BandLeft(2880, 2160, 360), BandAbove(2880, 2160, 360)},
      {},
      {15360, 11520}},
     {"EntryDiagonalLeft",
      {EntryDiagonalLeft, kEntry, 640, 480, 24},
-     35, {15360, 11520}, {-360, -270}, {3120, 2340},
+     35,
+     {15360, 11520},
+     {-360, -270},
+     {3120, 2340},
      {Whole(F, 15360, 11520), Whole(V, 24960, 11520), Whole(V2, 15360, 18720)},
      SettleLeft(2880, 2160, 9600, 7200),
      {15360, 11520}},
     {"EntryDiagonalRight",
      {EntryDiagonalRight, kEntry, 640, 480, 24},
-     35, {-9600, -7200}, {360, 270}, {2640, 1980},
+     35,
+     {-9600, -7200},
+     {360, 270},
+     {2640, 1980},
      {Whole(F, -9600, -7200), BandLeft(-9600, -7200, 360), BandAbove(-9600, -7200, 360)},
      SettleRight(2880, 2160, 360),
      {-9600, -7200}},
     // 12480 / 60 = 208 steps: the last frame lies exactly at the place.
     {"EntryDiagonalLeft_Step4",
      {EntryDiagonalLeft, kEntry, 640, 480, 4},
-     209, {15360, 11520}, {-60, -45}, {2880, 2160},
+     209,
+     {15360, 11520},
+     {-60, -45},
+     {2880, 2160},
      {Whole(F, 15360, 11520), Whole(V, 24960, 11520), Whole(V2, 15360, 18720)},
      SettleLeft(2880, 2160, 9600, 7200),
      {15360, 11520}},
     {"EntryDiagonalRight_Step4",
      {EntryDiagonalRight, kEntry, 640, 480, 4},
-     209, {-9600, -7200}, {60, 45}, {2880, 2160},
+     209,
+     {-9600, -7200},
+     {60, 45},
+     {2880, 2160},
      {Whole(F, -9600, -7200), BandLeft(-9600, -7200, 60), BandAbove(-9600, -7200, 60)},
      SettleRight(2880, 2160, 60),
      {-9600, -7200}},
     // The rounding of every frame adds up: 32 twips off after 188 steps.
     {"EntryDiagonalLeft_PortraitStep4",
      {EntryDiagonalLeft, kEntry, 480, 640, 4},
-     189, {15360, 11520}, {-60, -56}, {4080, 992},
+     189,
+     {15360, 11520},
+     {-60, -56},
+     {4080, 992},
      {Whole(F, 15360, 11520), Whole(V, 22560, 11520), Whole(V2, 15360, 21120)},
      SettleLeft(4080, 960, 7200, 9600),
      {15360, 11520}},
     {"EntryDiagonalRight_PortraitStep4",
      {EntryDiagonalRight, kEntry, 480, 640, 4},
-     189, {-7200, -9600}, {60, 56}, {4080, 928},
+     189,
+     {-7200, -9600},
+     {60, 56},
+     {4080, 928},
      {Whole(F, -7200, -9600), BandLeft(-7200, -9600, 60), BandAbove(-7200, -9600, 60)},
      SettleRight(4080, 960, 60),
      {-7200, -9600}},
-    // Wider than the screen, at ImageLeft 0: ratio 15360 / 9360, 219.375 up per frame.
+    // Wider than the screen, at picture_left 0: ratio 15360 / 9360, 219.375 up per frame.
     {"ExitDiagonalLeft_WiderThanScreen",
      {ExitDiagonalLeft, kExit, 1280, 480, 24},
-     54, {0, 2160}, {-360, -219}, {-19080, -9447},
+     54,
+     {0, 2160},
+     {-360, -219},
+     {-19080, -9447},
      {Whole(F2, 0, 2160), Whole(V, 19200, 2520), Whole(V2, 360, 9360)},
      {Whole(V, 0, 0)},
      {15360, 11520}},
@@ -93,7 +121,7 @@ const std::vector<FrameCase> kFrames = {
 INSTANTIATE_TEST_SUITE_P(Diagonal, SlideFrames, testing::ValuesIn(kFrames), CaseName<FrameCase>);
 
 // In pixels: the landscape picture covers [192, 832) x [144, 624), the portrait
-// one [272, 752) x [64, 704). With StepPixels 24 a frame moves 24 columns and 18
+// one [272, 752) x [64, 704). With step_pixels 24 a frame moves 24 columns and 18
 // rows; frame 34 is the last.
 const std::vector<CanvasCase> kCanvas = {
     // The last frame leaves the picture's lower-right 16 x 12 pixels at the
@@ -102,10 +130,7 @@ const std::vector<CanvasCase> kCanvas = {
      {ExitDiagonalLeft, kExit, 640, 480, 24},
      {Blank(), PictureAt(-624, -468, {0, 0, 16, 12})},
      {Blank()}},
-    {"ExitDiagonalLeft_WiderThanScreen",
-     {ExitDiagonalLeft, kExit, 1280, 480, 24},
-     {},
-     {Blank()}},
+    {"ExitDiagonalLeft_WiderThanScreen", {ExitDiagonalLeft, kExit, 1280, 480, 24}, {}, {Blank()}},
     // No closing step: the last frame's upper-left 16 x 12 pixels stay at the
     // lower-right corner, with a one-pixel border of frame 33 left and above.
     {"ExitDiagonalRight",
@@ -162,7 +187,7 @@ TEST(DiagonalSlides, ExitsSetTheRatioOfTheOutgoingPlace) {
     ShowFixture f;
     PrepareSlide(f, {c.exit, kExit, c.w_px, c.h_px, 24});
     c.exit(f.show);
-    EXPECT_EQ(f.show.DiagonalRatio, c.ratio) << c.w_px << " x " << c.h_px;
+    EXPECT_EQ(f.show.diagonal_ratio, c.ratio) << c.w_px << " x " << c.h_px;
   }
 }
 

@@ -1,57 +1,79 @@
 // Types 1 RightToLeft and 2 LeftToRight on a 1024 x 768 screen (15360 x 11520
 // twips); unless a case says otherwise a 640 x 480 picture at (2880, 2160),
-// StepPixels 24: Dx = 360, G = 375.
+// step_pixels 24: Dx = 360, G = 375.
 
 #include "transitions/horizontal_slides.h"
+
 #include "unit/transitions/slide_cases.h"
 
 namespace lumivel::test {
 namespace {
 
-constexpr Holder F = Holder::ImFond, F2 = Holder::ImFond2, V = Holder::ImVide;
+constexpr Holder F = Holder::incoming, F2 = Holder::on_screen, V = Holder::blank_beside;
 
 const std::vector<FrameCase> kFrames = {
     {"ExitRightToLeft",
      {ExitRightToLeft, kExit, 640, 480, 24},
-     35, {2880, 2160}, {-360, 0}, {-9360, 2160},
+     35,
+     {2880, 2160},
+     {-360, 0},
+     {-9360, 2160},
      {Whole(F2, 2880, 2160), Whole(V, 12480, 2160)},
      {Whole(V, 0, 0)},
      {15360, 11520}},
     {"ExitLeftToRight",
      {ExitLeftToRight, kExit, 640, 480, 24},
-     35, {2880, 2160}, {360, 0}, {15120, 2160},
+     35,
+     {2880, 2160},
+     {360, 0},
+     {15120, 2160},
      {Whole(F2, 2880, 2160), Part(V, 2505, 2160, 360, 11520, 0, 0, 360, 11520)},
      {Whole(V, 14985, 0)},
      {15360, 11520}},
     {"EntryRightToLeft",
      {EntryRightToLeft, kEntry, 640, 480, 24},
-     35, {15360, 2160}, {-360, 0}, {3120, 2160},
+     35,
+     {15360, 2160},
+     {-360, 0},
+     {3120, 2160},
      {Whole(F, 15360, 2160), Whole(V, 24960, 2160)},
      {Whole(F, 2880, 2160), Whole(V, 12480, 2160)},
      {15360, 2160}},
     {"EntryLeftToRight",
      {EntryLeftToRight, kEntry, 640, 480, 24},
-     35, {-9600, 2160}, {360, 0}, {2640, 2160},
+     35,
+     {-9600, 2160},
+     {360, 0},
+     {2640, 2160},
      {Whole(F, -9600, 2160), Part(V, -9975, 2160, 360, 11520, 0, 0, 360, 11520)},
      {Whole(F, 2880, 2160), Part(V, 2505, 2160, 360, 11520, 0, 0, 360, 11520)},
      {-9600, 2160}},
     // 512 pixels wide, at 3840: the last frame already stands at the place.
     {"EntryLeftToRight_512Wide",
      {EntryLeftToRight, kEntry, 512, 480, 24},
-     33, {-7680, 2160}, {360, 0}, {3840, 2160},
+     33,
+     {-7680, 2160},
+     {360, 0},
+     {3840, 2160},
      {Whole(F, -7680, 2160), Part(V, -8055, 2160, 360, 11520, 0, 0, 360, 11520)},
      {Whole(F, 3840, 2160), Part(V, 3465, 2160, 360, 11520, 0, 0, 360, 11520)},
      {-7680, 2160}},
-    // Wider than the screen, at ImageLeft 0.
+    // Wider than the screen, at picture_left 0.
     {"EntryLeftToRight_WiderThanScreen",
      {EntryLeftToRight, kEntry, 1280, 480, 24},
-     54, {-19200, 2160}, {360, 0}, {-120, 2160},
+     54,
+     {-19200, 2160},
+     {360, 0},
+     {-120, 2160},
      {Whole(F, -19200, 2160), Part(V, -19575, 2160, 360, 11520, 0, 0, 360, 11520)},
      {Whole(F, 0, 2160), Part(V, -375, 2160, 360, 11520, 0, 0, 360, 11520)},
      {-19200, 2160}},
     {"EntryRightToLeft_WiderThanScreen",
      {EntryRightToLeft, kEntry, 1280, 480, 24},
-     43, {15360, 2160}, {-360, 0}, {240, 2160},
+     43,
+     {15360, 2160},
+     {-360, 0},
+     {240, 2160},
      {Whole(F, 15360, 2160), Whole(V, 34560, 2160)},
      {Whole(F, 0, 2160), Whole(V, 19200, 2160)},
      {15360, 2160}},

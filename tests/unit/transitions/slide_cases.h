@@ -25,8 +25,8 @@ inline constexpr bool kExit = true;
 inline constexpr bool kEntry = false;
 
 // The picture a routine moves and the speed of the cycle. An exit finds the
-// picture in ImFond2 at its centred place on a dirty canvas, the next picture
-// parked in ImFond and a stale DiagonalRatio; an entry finds it in ImFond,
+// picture in on_screen at its centred place on a dirty canvas, the next picture
+// parked in incoming and a stale diagonal_ratio; an entry finds it in incoming,
 // placed by the cycle.
 struct Slide {
   TransitionRoutine routine;
@@ -35,7 +35,7 @@ struct Slide {
   Int16 step_pixels;
 };
 
-enum class Holder { ImFond, ImFond2, ImVide, ImVide2 };
+enum class Holder { incoming, on_screen, blank_beside, blank_above_below };
 
 // One expected draw, in twips. A negative w stands for the holder's whole
 // picture at its own size, the short form of DrawPicture.
@@ -62,7 +62,7 @@ struct FrameCase {
   Twips first, step, last;  // frame i draws the moving picture at first + i * step
   std::vector<ExpectedDraw> first_frame;
   std::vector<ExpectedDraw> closing;  // the draws after the last frame
-  Twips holder_after;                 // where ImFond rests when the routine returns
+  Twips holder_after;                 // where incoming rests when the routine returns
 };
 
 enum class Content { Unchecked, Dirt, Blank, Picture };

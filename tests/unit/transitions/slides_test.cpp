@@ -8,49 +8,55 @@ namespace lumivel::test {
 
 void PrepareSlide(ShowFixture& f, const Slide& slide) {
   f.SetCycleValues(Int16(22000 - 500 * slide.step_pixels));
-  ASSERT_EQ(f.show.StepPixels, slide.step_pixels);
-  Canvas& canvas = f.show.PbImg;
+  ASSERT_EQ(f.show.step_pixels, slide.step_pixels);
+  Canvas& canvas = f.show.canvas;
   std::fill_n(canvas.MutablePixels(), canvas.WidthPixels() * canvas.HeightPixels(), kDirt);
   const PicturePtr moving = PatternPicture(slide.width_px, slide.height_px, kMovingSeed);
   f.Incoming(moving);
   if (slide.exit) {
-    f.PutOnScreen(moving, f.show.ImageLeft, f.show.ImageTop);
-    f.show.ImFond.SetPicture(PatternPicture(64, 48, kOtherSeed));
-    f.show.DiagonalRatio = 99;
+    f.PutOnScreen(moving, f.show.picture_left, f.show.picture_top);
+    f.show.incoming.SetPicture(PatternPicture(64, 48, kOtherSeed));
+    f.show.diagonal_ratio = 99;
   }
-  f.show.PbImg.TakeChanged();
+  f.show.canvas.TakeChanged();
 }
 
 namespace {
 
-const PictureHolder& HolderIn(const ShowState& show, Holder h) {
+const PictureHolder& HolderIn(const Stage& show, Holder h) {
   switch (h) {
-    case Holder::ImFond: return show.ImFond;
-    case Holder::ImFond2: return show.ImFond2;
-    case Holder::ImVide: return show.ImVide;
-    case Holder::ImVide2: return show.ImVide2;
+    case Holder::incoming:
+      return show.incoming;
+    case Holder::on_screen:
+      return show.on_screen;
+    case Holder::blank_beside:
+      return show.blank_beside;
+    case Holder::blank_above_below:
+      return show.blank_above_below;
   }
-  return show.ImFond;
+  return show.incoming;
 }
 
-const char* NameOf(const ShowState& show, const PictureHolder* p) {
-  for (Holder h : {Holder::ImFond, Holder::ImFond2, Holder::ImVide, Holder::ImVide2}) {
+const char* NameOf(const Stage& show, const PictureHolder* p) {
+  for (Holder h :
+       {Holder::incoming, Holder::on_screen, Holder::blank_beside, Holder::blank_above_below}) {
     if (p == &HolderIn(show, h)) {
-      static const char* const names[] = {"ImFond", "ImFond2", "ImVide", "ImVide2"};
+      static const char* const names[] = {"incoming", "on_screen", "blank_beside",
+                                          "blank_above_below"};
       return names[int(h)];
     }
   }
   return "?";
 }
 
-std::string Describe(const ShowState& show, const ShowEvent& e) {
+std::string Describe(const Stage& show, const ShowEvent& e) {
   std::ostringstream s;
   s << NameOf(show, e.from) << " (" << e.x << ", " << e.y << ", " << e.w << ", " << e.h << ", "
     << e.sx << ", " << e.sy << ", " << e.sw << ", " << e.sh << ")";
   return s.str();
 }
 
-void ExpectDraws(const ShowState& show, const std::vector<ShowEvent>& drawn,
+void ExpectDraws(const Stage& show, const std::vector<ShowEvent>& drawn,
                  const std::vector<ExpectedDraw>& expected) {
   ASSERT_EQ(drawn.size(), expected.size());
   for (std::size_t k = 0; k < drawn.size(); ++k) {
@@ -64,8 +70,7 @@ void ExpectDraws(const ShowState& show, const std::vector<ShowEvent>& drawn,
     const Single sh = whole ? from.Height() : Single(x.sh);
     const bool same = e.kind == ShowEvent::Draw && e.from == &from && e.x == Single(x.x) &&
                       e.y == Single(x.y) && e.w == w && e.h == h && e.sx == Single(x.sx) &&
-                      e.sy == Single(x.sy) && e.sw == sw && e.sh == sh &&
-                      e.op == RasterOp::SrcCopy;
+                      e.sy == Single(x.sy) && e.sw == sw && e.sh == sh && e.op == RasterOp::SrcCopy;
     EXPECT_TRUE(same) << "draw " << k << ": " << Describe(show, e);
   }
 }
@@ -89,7 +94,7 @@ TEST_P(SlideFrames, MatchTheExample) {
   }
   const auto frames = f.recording.Frames();
   ASSERT_EQ(int(frames.size()), c.frames);
-  const PictureHolder& moving = c.slide.exit ? f.show.ImFond2 : f.show.ImFond;
+  const PictureHolder& moving = c.slide.exit ? f.show.on_screen : f.show.incoming;
   for (int i = 0; i < c.frames; ++i) {
     const auto& frame = frames[std::size_t(i)];
     const Single x = Single(c.first.x + i * c.step.x);
@@ -115,8 +120,8 @@ TEST_P(SlideFrames, MatchTheExample) {
     SCOPED_TRACE("after the last frame");
     ExpectDraws(f.show, AfterLastFrame(f.recording), c.closing);
   }
-  EXPECT_EQ(f.show.ImFond.Left(), Single(c.holder_after.x));
-  EXPECT_EQ(f.show.ImFond.Top(), Single(c.holder_after.y));
+  EXPECT_EQ(f.show.incoming.Left(), Single(c.holder_after.x));
+  EXPECT_EQ(f.show.incoming.Top(), Single(c.holder_after.y));
 }
 
 void ExpectPixels(const std::uint32_t* pixels, const std::vector<Layer>& layers) {
@@ -135,7 +140,8 @@ void ExpectPixels(const std::uint32_t* pixels, const std::vector<Layer>& layers)
       if (!layer || layer->what == Content::Unchecked) continue;
       std::uint32_t want = kDirt;
       if (layer->what == Content::Blank) want = kBackgroundColour;
-      if (layer->what == Content::Picture) want = PatternPixel(kMovingSeed, x - layer->ox, y - layer->oy);
+      if (layer->what == Content::Picture)
+        want = PatternPixel(kMovingSeed, x - layer->ox, y - layer->oy);
       const std::uint32_t got = pixels[std::size_t(y) * w + x];
       if (got != want && wrong++ < 5) {
         first << " (" << x << ", " << y << "): 0x" << std::hex << got << " instead of 0x" << want
@@ -153,8 +159,8 @@ TEST_P(SlideCanvas, MatchesTheExample) {
   std::vector<std::uint32_t> last_frame;
   if (!c.at_last_frame.empty()) {
     f.screen.on_present = [&](const Canvas& canvas, const PixelRect&) {
-      last_frame.assign(canvas.Pixels(),
-                        canvas.Pixels() + std::size_t(canvas.WidthPixels()) * canvas.HeightPixels());
+      last_frame.assign(canvas.Pixels(), canvas.Pixels() + std::size_t(canvas.WidthPixels()) *
+                                                               canvas.HeightPixels());
     };
   }
   c.slide.routine(f.show);
@@ -164,7 +170,7 @@ TEST_P(SlideCanvas, MatchesTheExample) {
     ExpectPixels(last_frame.data(), c.at_last_frame);
   }
   SCOPED_TRACE("when the routine returns");
-  ExpectPixels(f.show.PbImg.Pixels(), c.at_end);
+  ExpectPixels(f.show.canvas.Pixels(), c.at_end);
 }
 
 // A step that cannot be formed is a run-time error of the cycle: an overflow
@@ -182,9 +188,9 @@ TEST(Slides, StepThatCannotBeFormedIsARunTimeError) {
                      (exit ? " exit" : " entry"));
         ShowFixture f;
         PrepareSlide(f, {nullptr, exit, 640, 480, 24});
-        f.show.PixelWidth = f.show.PixelHeight = bad.pixel;
-        f.show.StepPixels = bad.step_pixels;
-        f.show.StepPixelsPlus1 = Add16(bad.step_pixels, 1);
+        f.show.twips_per_pixel_x = f.show.twips_per_pixel_y = bad.pixel;
+        f.show.step_pixels = bad.step_pixels;
+        f.show.step_pixels_plus_one = Add16(bad.step_pixels, 1);
         const auto routines = RoutinesFor(type);
         EXPECT_THROW((exit ? routines.exit : routines.entry)(f.show), RuntimeError);
         EXPECT_TRUE(f.recording.Frames().empty());

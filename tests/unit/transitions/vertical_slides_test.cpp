@@ -1,71 +1,99 @@
 // Types 3 BottomToTop and 4 TopToBottom on a 1024 x 768 screen (15360 x 11520
 // twips); unless a case says otherwise a 640 x 480 picture at (2880, 2160).
-// StepPixels 24: Dy = 360, (StepPixels + 1) x 15 = 375; StepPixels 28: 420 and 435.
+// step_pixels 24: Dy = 360, (step_pixels + 1) x 15 = 375; step_pixels 28: 420 and 435.
 
 #include "transitions/vertical_slides.h"
+
 #include "unit/transitions/slide_cases.h"
 
 namespace lumivel::test {
 namespace {
 
-constexpr Holder F = Holder::ImFond, F2 = Holder::ImFond2, V2 = Holder::ImVide2;
+constexpr Holder F = Holder::incoming, F2 = Holder::on_screen, V2 = Holder::blank_above_below;
 
 ExpectedDraw Band(double y, double dy) { return Part(V2, 2880, y, 15360, dy, 0, 0, 15360, dy); }
 
 const std::vector<FrameCase> kFrames = {
     {"ExitBottomToTop_Step24",
      {ExitBottomToTop, kExit, 640, 480, 24},
-     27, {2880, 2160}, {0, -360}, {2880, -7200},
+     27,
+     {2880, 2160},
+     {0, -360},
+     {2880, -7200},
      {Whole(F2, 2880, 2160), Whole(V2, 2880, 9375)},
      {Whole(V2, 0, 0)},
      {15360, 11520}},
     {"ExitBottomToTop_Step28",
      {ExitBottomToTop, kExit, 640, 480, 28},
-     23, {2880, 2160}, {0, -420}, {2880, -7080},
+     23,
+     {2880, 2160},
+     {0, -420},
+     {2880, -7080},
      {Whole(F2, 2880, 2160), Whole(V2, 2880, 9375)},
      {Whole(V2, 0, 0)},
      {15360, 11520}},
     {"ExitTopToBottom_Step24",
      {ExitTopToBottom, kExit, 640, 480, 24},
-     27, {2880, 2160}, {0, 360}, {2880, 11520},
+     27,
+     {2880, 2160},
+     {0, 360},
+     {2880, 11520},
      {Whole(F2, 2880, 2160), Band(1785, 360)},
      {Whole(V2, 0, 11145)},
      {15360, 11520}},
     {"ExitTopToBottom_Step28",
      {ExitTopToBottom, kExit, 640, 480, 28},
-     23, {2880, 2160}, {0, 420}, {2880, 11400},
+     23,
+     {2880, 2160},
+     {0, 420},
+     {2880, 11400},
      {Whole(F2, 2880, 2160), Band(1725, 420)},
      {Whole(V2, 0, 11085)},
      {15360, 11520}},
     // The last frame is already at the place; the closing steps draw it once more.
     {"EntryBottomToTop_Step24",
      {EntryBottomToTop, kEntry, 640, 480, 24},
-     27, {2880, 11520}, {0, -360}, {2880, 2160},
+     27,
+     {2880, 11520},
+     {0, -360},
+     {2880, 2160},
      {Whole(F, 2880, 11520), Whole(V2, 2880, 18720)},
      {Whole(F, 2880, 2160), Whole(V2, 2880, 9360)},
      {2880, 11520}},
     {"EntryBottomToTop_Step28",
      {EntryBottomToTop, kEntry, 640, 480, 28},
-     23, {2880, 11520}, {0, -420}, {2880, 2280},
+     23,
+     {2880, 11520},
+     {0, -420},
+     {2880, 2280},
      {Whole(F, 2880, 11520), Whole(V2, 2880, 18720)},
      {Whole(F, 2880, 2160), Whole(V2, 2880, 9360)},
      {2880, 11520}},
     {"EntryTopToBottom_Step24",
      {EntryTopToBottom, kEntry, 640, 480, 24},
-     27, {2880, -7200}, {0, 360}, {2880, 2160},
+     27,
+     {2880, -7200},
+     {0, 360},
+     {2880, 2160},
      {Whole(F, 2880, -7200), Band(-7575, 360)},
      {Whole(F, 2880, 2160), Band(1785, 360)},
      {2880, -7200}},
     {"EntryTopToBottom_Step28",
      {EntryTopToBottom, kEntry, 640, 480, 28},
-     23, {2880, -7200}, {0, 420}, {2880, 2040},
+     23,
+     {2880, -7200},
+     {0, 420},
+     {2880, 2040},
      {Whole(F, 2880, -7200), Band(-7635, 420)},
      {Whole(F, 2880, 2160), Band(1725, 420)},
      {2880, -7200}},
-    // Taller than the screen, at ImageTop 0.
+    // Taller than the screen, at picture_top 0.
     {"EntryBottomToTop_TallerThanScreen",
      {EntryBottomToTop, kEntry, 640, 1024, 24},
-     33, {2880, 11520}, {0, -360}, {2880, 0},
+     33,
+     {2880, 11520},
+     {0, -360},
+     {2880, 0},
      {Whole(F, 2880, 11520), Whole(V2, 2880, 26880)},
      {Whole(F, 2880, 0), Whole(V2, 2880, 15360)},
      {2880, 11520}},

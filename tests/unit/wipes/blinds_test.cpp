@@ -9,7 +9,7 @@ struct BlindCase {
   const char* what;
   Int16 type;
   int along_px;
-  Int32 pixel;  // PixelWidth or PixelHeight: one pass's step
+  Int32 pixel;  // twips_per_pixel_x or twips_per_pixel_y: one pass's step
   double pitch;
   Int32 limit;
   int passes;
@@ -27,10 +27,10 @@ TEST_P(BlindPasses, StripsAndPasses) {
   for (const bool exit : {true, false}) {
     SCOPED_TRACE(exit ? "exit" : "entry");
     WipeShow w(c.type, 1024, 768);
-    (w.a.x ? w.f.show.PixelWidth : w.f.show.PixelHeight) = c.pixel;
+    (w.a.x ? w.f.show.twips_per_pixel_x : w.f.show.twips_per_pixel_y) = c.pixel;
     const PicturePtr p = w.Picture(c.along_px, 100);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
-    const PictureHolder& from = exit ? w.f.show.ImFond2 : w.f.show.ImFond;
+    const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
     const double origin = w.a.Origin(w.f.show);
     exit ? w.Exit() : w.Entry();
 
@@ -113,7 +113,7 @@ TEST_P(BlindExit, CanvasBeforeAndAfterTheClear) {
   auto mixed = [](int j, int i) { return j >= 5 && j <= 12 && i >= 5 && i <= 12; };
   for (int j = 0; j < c.along_px; ++j)
     for (int i = 0; i < c.across_px; ++i)
-      if (mixed(j, i)) w.a.Set(w.f.show.PbImg, l0 + j, x0 + i, kOther);
+      if (mixed(j, i)) w.a.Set(w.f.show.canvas, l0 + j, x0 + i, kOther);
   CanvasWatch watch(w.f);
   w.Exit();
 
@@ -130,7 +130,7 @@ TEST_P(BlindExit, CanvasBeforeAndAfterTheClear) {
       },
       "before the clear");
   ExpectCanvas(
-      w.f.show.PbImg, w.a, [](int, int) { return std::optional(kBackgroundColour); },
+      w.f.show.canvas, w.a, [](int, int) { return std::optional(kBackgroundColour); },
       "after the exit");
 }
 
@@ -161,7 +161,7 @@ TEST_P(BlindEntry, PaintsOverTheCanvas) {
   w.Entry();
   const int l0 = w.FirstLine(), x0 = w.FirstCrossLine();
   ExpectCanvas(
-      w.f.show.PbImg, w.a,
+      w.f.show.canvas, w.a,
       [&](int line, int cross) -> std::optional<std::uint32_t> {
         const int j = line - l0, i = cross - x0;
         if (j < 0 || j >= c.along_px || i < 0 || i >= 100) return kMarker;

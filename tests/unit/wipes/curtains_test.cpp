@@ -25,7 +25,7 @@ class CurtainPasses : public ::testing::TestWithParam<CurtainCase> {};
 void ExpectBlankDraw(const ShowEvent& e, WipeShow& w, double along, double cross, double len,
                      double cross_len, const char* what) {
   SCOPED_TRACE(what);
-  const PictureHolder& blank = w.f.show.ImVide;
+  const PictureHolder& blank = w.f.show.blank_beside;
   ASSERT_EQ(e.kind, ShowEvent::Draw);
   ASSERT_EQ(e.from, &blank);
   EXPECT_EQ(e.op, RasterOp::SrcCopy);
@@ -51,7 +51,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     WipeShow w(c.type, c.screen_along, c.screen_across);
     const PicturePtr p = w.Picture(c.along_px, c.across_px);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
-    const PictureHolder& from = exit ? w.f.show.ImFond2 : w.f.show.ImFond;
+    const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
     const double origin = w.a.Origin(w.f.show);
     exit ? w.Exit() : w.Entry();
 
@@ -91,7 +91,8 @@ TEST_P(CurtainPasses, DrawsAndLines) {
       ASSERT_GE(events.size(), 2u);
       EXPECT_EQ(events[events.size() - 2].kind, ShowEvent::DelayLoop);
       ExpectBlankDraw(events.back(), w, screen_along / 2 - 150, 0,
-                      w.a.x ? w.f.show.SW() : w.f.show.SH(), screen_across, "the closing draw");
+                      w.a.x ? w.f.show.ScreenWidthTwips() : w.f.show.ScreenHeightTwips(),
+                      screen_across, "the closing draw");
     } else {
       EXPECT_EQ(events.back().kind, ShowEvent::DelayLoop)
           << "the last pass ends with its DelayLoop";
@@ -109,7 +110,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
       // Over a canvas of another colour, with no final draw: a missed line keeps it.
       const int x0 = w.FirstCrossLine();
       ExpectCanvas(
-          w.f.show.PbImg, w.a,
+          w.f.show.canvas, w.a,
           [&](int line, int cross) -> std::optional<std::uint32_t> {
             const int j = line - l0, i = cross - x0;
             if (j < 0 || j >= c.along_px || i < 0 || i >= c.across_px) return kMarker;
@@ -176,7 +177,7 @@ struct ExitScene {
     l0 = w.FirstLine();
     x0 = w.FirstCrossLine();
     for (int j = 5; j <= 12; ++j)
-      for (int i = 5; i <= 12; ++i) w.a.Set(w.f.show.PbImg, l0 + j, x0 + i, kOther);
+      for (int i = 5; i <= 12; ++i) w.a.Set(w.f.show.canvas, l0 + j, x0 + i, kOther);
   }
   bool Mixed(int j, int i) const { return j >= 5 && j <= 12 && i >= 5 && i <= 12; }
   bool Inside(int j, int i) const { return j >= 0 && j < along_px && i >= 0 && i < 640; }
@@ -220,7 +221,7 @@ TEST_P(ClosingExit, Canvas) {
       },
       "after the last pass");
   ExpectCanvas(
-      s.w.f.show.PbImg, s.w.a,
+      s.w.f.show.canvas, s.w.a,
       [&](int line, int cross) -> std::optional<std::uint32_t> {
         const int j = line - s.l0, i = cross - s.x0;
         if (line >= 374) return kBackgroundColour;
@@ -271,7 +272,7 @@ TEST_P(OpeningExit, Canvas) {
         "after the first pass");
   }
   ExpectCanvas(
-      s.w.f.show.PbImg, s.w.a,
+      s.w.f.show.canvas, s.w.a,
       [&](int line, int cross) -> std::optional<std::uint32_t> {
         const int j = line - s.l0, i = cross - s.x0;
         const bool inside = s.Inside(j, i);

@@ -31,7 +31,7 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class WipePace : public ::testing::TestWithParam<PaceCase> {};
 
-// Each draw 0.5 ms, each DelayLoop AnimationDelay x 0.1 us, on the virtual clock.
+// Each draw 0.5 ms, each DelayLoop animation_delay x 0.1 us, on the virtual clock.
 TEST_P(WipePace, VirtualDuration) {
   const PaceCase c = GetParam();
   Scene s(c.animation_delay);
@@ -67,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.animation_delay);
     });
 
-std::string Steps(const ShowState& show, const std::vector<ShowEvent>& events) {
+std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
   std::string s;
   for (const ShowEvent& e : events) {
     if (e.kind == ShowEvent::DelayLoop) s += 'D';
     if (e.kind == ShowEvent::Clear) s += 'C';
-    if (e.kind == ShowEvent::Draw) s += e.from == &show.ImVide ? 'B' : 'P';
+    if (e.kind == ShowEvent::Draw) s += e.from == &show.blank_beside ? 'B' : 'P';
   }
   return s;
 }
@@ -96,8 +96,8 @@ class EmptyHolder : public ::testing::TestWithParam<EmptyHolderCase> {};
 TEST_P(EmptyHolder, EveryOtherStepStillRuns) {
   const EmptyHolderCase c = GetParam();
   Scene s;
-  s.f.show.ImageLeft = 2880;
-  s.f.show.ImageTop = 2160;
+  s.f.show.picture_left = 2880;
+  s.f.show.picture_top = 2160;
   const auto routine = c.exit ? RoutinesFor(c.type).exit : RoutinesFor(c.type).entry;
   EXPECT_NO_THROW(routine(s.f.show));
   EXPECT_EQ(Steps(s.f.show, s.f.recording.events), c.steps);
@@ -129,8 +129,8 @@ void PrintTo(const FailingDrawCase& c, std::ostream* os) {
 
 class OverflowingPosition : public ::testing::TestWithParam<FailingDrawCase> {};
 
-// ImageLeft (ImageTop) 100 twips below the 32-bit limit: the whole-number sum
-// ImageLeft + offset overflows from the pass with offset 105 on. Only the draws
+// picture_left (picture_top) 100 twips below the 32-bit limit: the whole-number sum
+// picture_left + offset overflows from the pass with offset 105 on. Only the draws
 // that need that sum fail; every other draw and every DelayLoop still runs.
 // Blinds need it for all 32 strips, so 7 passes draw; curtains only for the
 // near line, so the far lines all draw.
@@ -166,7 +166,7 @@ TEST_P(NoBlankPicture, PassesStillRun) {
   const Int16 type = GetParam();
   Scene s;
   s.Outgoing();
-  s.f.show.ImVide.SetPicture(nullptr);
+  s.f.show.blank_beside.SetPicture(nullptr);
   EXPECT_NO_THROW(ExitTransition(s.f.show, type));
   const std::string steps = Steps(s.f.show, s.f.recording.events);
   const std::size_t passes = (type == 9 || type == 11) ? 241 : 321;

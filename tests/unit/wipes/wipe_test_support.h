@@ -50,8 +50,8 @@ struct Along {
   double CrossLen(const ShowEvent& e) const { return x ? e.h : e.w; }
   double CrossSrc(const ShowEvent& e) const { return x ? e.sy : e.sx; }
   double CrossSrcLen(const ShowEvent& e) const { return x ? e.sh : e.sw; }
-  Int32& Origin(ShowState& s) const { return x ? s.ImageLeft : s.ImageTop; }
-  Int32& CrossOrigin(ShowState& s) const { return x ? s.ImageTop : s.ImageLeft; }
+  Int32& Origin(Stage& s) const { return x ? s.picture_left : s.picture_top; }
+  Int32& CrossOrigin(Stage& s) const { return x ? s.picture_top : s.picture_left; }
 };
 
 // Where the slide cycle centres a picture of `size` twips on `screen` twips.
@@ -72,13 +72,13 @@ struct WipeShow {
     return PatternPicture(a.W(along_px, across_px), a.H(along_px, across_px), seed);
   }
   void Fill(std::uint32_t colour) {
-    std::fill_n(f.show.PbImg.MutablePixels(),
-                std::size_t(f.show.PbImg.WidthPixels()) * f.show.PbImg.HeightPixels(), colour);
+    std::fill_n(f.show.canvas.MutablePixels(),
+                std::size_t(f.show.canvas.WidthPixels()) * f.show.canvas.HeightPixels(), colour);
   }
   // The outgoing picture, centred as the slide cycle left it.
   void OnScreen(const PicturePtr& p) {
-    f.PutOnScreen(p, Centred(f.show.SW(), p->WidthPixels() * 15.0),
-                  Centred(f.show.SH(), p->HeightPixels() * 15.0));
+    f.PutOnScreen(p, Centred(f.show.ScreenWidthTwips(), p->WidthPixels() * 15.0),
+                  Centred(f.show.ScreenHeightTwips(), p->HeightPixels() * 15.0));
   }
   // The outgoing picture at a place of the test's choosing, along and across.
   void OnScreenAt(const PicturePtr& p, Int32 along, Int32 across) {
@@ -105,10 +105,10 @@ class CanvasWatch final : public ShowRecorder {
   void Record(const ShowEvent& e) override {
     f_.recording.Record(e);
     if (e.kind == ShowEvent::DelayLoop) {
-      if (!first_delay) first_delay = f_.show.PbImg;
-      last_delay = f_.show.PbImg;
+      if (!first_delay) first_delay = f_.show.canvas;
+      last_delay = f_.show.canvas;
     }
-    if (e.kind == ShowEvent::Clear) before_clear = f_.show.PbImg;
+    if (e.kind == ShowEvent::Clear) before_clear = f_.show.canvas;
   }
   std::optional<Canvas> first_delay, last_delay, before_clear;
 

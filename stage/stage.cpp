@@ -1,4 +1,4 @@
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 #include "platform/errors.h"
 
@@ -13,30 +13,30 @@ const Picture& Held(const PictureHolder& holder) {
 
 }  // namespace
 
-void ShowState::DrawPicture(const PictureHolder& from, Single x, Single y) {
+void Stage::DrawPicture(const PictureHolder& from, Single x, Single y) {
   DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }
 
-void ShowState::DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
-                            Single sx, Single sy, Single sw, Single sh, RasterOp op) {
+void Stage::DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
+                        Single sx, Single sy, Single sw, Single sh, RasterOp op) {
   const Picture& p = Held(from);
   if (recorder) recorder->Record({ShowEvent::Draw, &from, x, y, w, h, sx, sy, sw, sh, op});
-  PbImg.DrawPicture(p, x, y, w, h, sx, sy, sw, sh, op);
+  canvas.DrawPicture(p, x, y, w, h, sx, sy, sw, sh, op);
 }
 
-void ShowState::ClearCanvas() {
+void Stage::ClearCanvas() {
   if (recorder) recorder->Record({ShowEvent::Clear});
-  PbImg.ClearCanvas();
+  canvas.ClearCanvas();
 }
 
-void ShowState::EndFrame() {
+void Stage::EndFrame() {
   if (recorder) recorder->Record({ShowEvent::EndFrame});
-  pacer.EndFrame(PbImg);
+  pacer.EndFrame(canvas);
 }
 
-void ShowState::DelayLoop() {
+void Stage::DelayLoop() {
   if (recorder) recorder->Record({ShowEvent::DelayLoop});
-  pacer.DelayLoop(PbImg, settings.AnimationDelay);
+  pacer.DelayLoop(canvas, settings.animation_delay);
 }
 
 }  // namespace lumivel

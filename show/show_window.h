@@ -1,5 +1,5 @@
 #pragma once
-// The show window FmScr: start-up, the slide cycle of each timer firing, and
+// The show window ShowWindow: start-up, the slide cycle of each timer firing, and
 // the input that ends the show.
 
 #include <string>
@@ -9,33 +9,30 @@
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "show/show_state.h"
+#include "stage/stage.h"
 
 namespace lumivel {
 
-// ImageCount is 16-bit: a folder with more pictures shows the first ones.
+// picture_count is 16-bit: a folder with more pictures shows the first ones.
 inline constexpr int kMaxImages = 32766;
 
-class FmScr final : public WindowHandlers {
+class ShowWindow final : public WindowHandlers {
  public:
-  explicit FmScr(Platform& platform);
+  explicit ShowWindow(Platform& platform);
 
-  void Form_Load() override;
-  void Form_Resize(int width_px, int height_px) override;
-  void Form_KeyUp() override { DisableAndClose(); }
-  void Form_MouseUp() override { DisableAndClose(); }
-  void PbImg_Click() override { DisableAndClose(); }
-  void PbImg_KeyUp() override { DisableAndClose(); }
-  void ImFond_Click() { Close(); }
-  void ImVide_Click() { Close(); }
-  void ImFond2_Click() { Close(); }
-  void TmFond_Timer() override { SlideCycle(); }
-  Canvas& PbImg() override { return state.PbImg; }
+  void Load() override;
+  void OnResize(int width_px, int height_px) override;
+  void OnKeyUp() override { DisableAndClose(); }
+  void OnMouseUp() override { DisableAndClose(); }
+  void OnCanvasClick() override { DisableAndClose(); }
+  void OnCanvasKeyUp() override { DisableAndClose(); }
+  void OnShowTimer() override { SlideCycle(); }
+  Canvas& ShowCanvas() override { return stage.canvas; }
 
   void SlideCycle();
 
-  ShowState state;
-  ShowTimer TmFond;
+  Stage stage;
+  ShowTimer show_timer;
   PicturePrefetcher pictures;
 
  private:
@@ -49,14 +46,14 @@ class FmScr final : public WindowHandlers {
   [[noreturn]] void Report(const std::string& text, const std::string& title);
   [[noreturn]] void Close() { EndProgram(kExitNormal); }
   [[noreturn]] void DisableAndClose() {
-    TmFond.Disable();
+    show_timer.Disable();
     Close();
   }
 
   Platform& platform_;
 };
 
-// The per-cycle step of a slide: (22000 - AnimationDelay) / 1000 x 2, nearest,
+// The per-cycle step of a slide: (22000 - animation_delay) / 1000 x 2, nearest,
 // formed in 16 bits and single precision.
 Int16 StepPixelsFor(Int16 animation_delay);
 

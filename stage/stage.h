@@ -45,38 +45,38 @@ class ShowRecorder {
   virtual void Record(const ShowEvent& event) = 0;
 };
 
-struct ShowState {
-  ShowState(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
+struct Stage {
+  Stage(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
 
   Screen& screen;
   Pacer pacer;
 
-  Canvas PbImg;
-  PictureHolder ImFond;   // the incoming picture
-  PictureHolder ImFond2;  // the picture on screen
-  PictureHolder ImVide;   // the blank picture
-  PictureHolder ImVide2;  // the blank picture, for the blanks above and below
+  Canvas canvas;
+  PictureHolder incoming;           // the incoming picture
+  PictureHolder on_screen;          // the picture on screen
+  PictureHolder blank_beside;       // the blank picture
+  PictureHolder blank_above_below;  // the blank picture, for the blanks above and below
 
   Settings settings;
 
-  std::string AppFolder;
-  std::vector<std::string> ImageNames;  // ImageNames[0] is the first name, index 1
-  Int16 ImageCount = 0;
-  Int16 ImageIndex = 0;
-  Int16 CurrentTransition = 0;  // TransitionType::None
-  Int32 ImageLeft = 0;
-  Int32 ImageTop = 0;
+  std::string program_folder;
+  std::vector<std::string> picture_names;  // picture_names[0] is the first name, index 1
+  Int16 picture_count = 0;
+  Int16 picture_index = 0;
+  Int16 current_transition = 0;  // TransitionType::None
+  Int32 picture_left = 0;
+  Int32 picture_top = 0;
 
   // Values of one cycle.
-  Int32 PixelWidth = 0;
-  Int32 PixelHeight = 0;
-  Int16 StepPixels = 0;
-  Int16 StepPixelsPlus1 = 0;
-  Single DiagonalRatio = 0;
+  Int32 twips_per_pixel_x = 0;
+  Int32 twips_per_pixel_y = 0;
+  Int16 step_pixels = 0;
+  Int16 step_pixels_plus_one = 0;
+  Single diagonal_ratio = 0;
 
   // The screen's size in twips, read afresh at each use.
-  Single SW() const { return screen.WidthTwips(); }
-  Single SH() const { return screen.HeightTwips(); }
+  Single ScreenWidthTwips() const { return screen.WidthTwips(); }
+  Single ScreenHeightTwips() const { return screen.HeightTwips(); }
 
   // DrawPicture from a holder; a holder without a picture is a run-time error.
   void DrawPicture(const PictureHolder& from, Single x, Single y);

@@ -1,0 +1,169 @@
+#include "show/show_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "settings/settings_dialog.h"
+#include "transitions/transitions.h"
+
+namespace lumivel {
+
+namespace {
+
+bool HasRoutines(Int16 type) { return type >= 1 && type <= 12; }
+
+}  // namespace
+
+Int16 StepPixelsFor(Int16 animation_delay) {
+  const Int16 span = Sub16(22000, animation_delay);
+  Single step = Single(span);
+  step = step / 1000.0f;
+  step = step * 2.0f;
+  return ToInt16(step);
+}
+
+ShowWindow::ShowWindow(Platform& platform)
+    : stage(platform.screen, platform.clock),
+      show_timer(platform.timer),
+      pictures(platform.files, platform.decoder),
+      platform_(platform) {}
+
+std::string ShowWindow::PicturePath(Int16 index) const {
+  return stage.settings.picture_folder + stage.picture_names[std::size_t(index - 1)];
+}
+
+void ShowWindow::Report(const std::string& text, const std::string& title) {
+  platform_.messages.ShowErrorMessage(text, title);
+  EndProgram(kExitReportedProblem);
+}
+
+void ShowWindow::Load() {
+  const std::string mode = CommandStart();
+  if (mode == "/p" || platform_.lock.AnotherCopyRunning()) Close();
+
+  stage.program_folder = platform_.files.ProgramFolder();
+  if (stage.program_folder.empty() || stage.program_folder.back() != '\\')
+    stage.program_folder += '\\';
+
+  const bool present = ReadSettingsFile(platform_.files, stage.program_folder, stage.settings);
+  if (!present && mode != "/c") Report("Le paramétrage n'a pas été effectué", "Lumivel");
+
+  if (mode == "/c") {
+    show_timer.Disable();
+    RunConfigureMode(platform_, stage.settings);
+    Close();
+  }
+
+  ListImages();
+  if (stage.picture_count < 1) {
+    Report("Le répertoire " + stage.settings.picture_folder + " ne contient pas d'images",
+           "Lumivel");
+  }
+
+  platform_.random.SeedFromTimeOfDay();
+  stage.picture_index = 1;
+  stage.current_transition = 0;
+
+  for (PictureHolder* holder : {&stage.blank_beside, &stage.blank_above_below, &stage.on_screen}) {
+    holder->SetLeft(stage.ScreenWidthTwips());
+    holder->SetTop(stage.ScreenHeightTwips());
+  }
+  show_timer.SetInterval(10);
+  show_timer.Enable();
+  // The first picture decodes while the window is being shown. Not earlier:
+  // the toolkit must be up before a worker uses its image readers.
+  pictures.Prefetch(PicturePath(stage.picture_index));
+}
+
+void ShowWindow::ListImages() {
+  const std::string& folder = stage.settings.picture_folder;
+  for (const char* pattern : {"*.jpg", "*.bmp"}) {
+    const std::size_t room = kMaxImages - stage.picture_names.size();
+    for (std::string& name : platform_.files.DirectorySearch(folder + pattern, room)) {
+      stage.picture_count = Add16(stage.picture_count, 1);
+      stage.picture_names.push_back(std::move(name));
+    }
+  }
+}
+
+void ShowWindow::OnResize(int width_px, int height_px) {
+  stage.canvas.Resize(width_px, stage.canvas.HeightPixels());
+  stage.canvas.Resize(width_px, height_px);
+}
+
+std::string ShowWindow::CheckPictureStillThere(const std::string& name) {
+  const std::string& folder = stage.settings.picture_folder;
+  std::vector<std::string> found = platform_.files.DirectorySearch(folder + name, 1);
+  if (!found.empty() && found.front() != name) {
+    // Found in other capitals. The host's own names do not ignore letter case:
+    // the file goes on under the name found, unless its own name still stands.
+    found = platform_.files.DirectorySearch(folder + name);
+    if (std::find(found.begin(), found.end(), name) != found.end()) return name;
+  }
+  if (found.empty() || UpperCase(found.front()) != UpperCase(name)) {
+    Report("L'image " + folder + name + "\n\r" + "n'existe plus ou a été déplacée.", "Affichage");
+  }
+  return found.front();
+}
+
+void ShowWindow::Place() {
+  const double top = (double(stage.ScreenHeightTwips()) - double(stage.incoming.Height())) / 2;
+  stage.picture_top = std::max<Int32>(ToInt32(top), 0);
+  const double left = (double(stage.ScreenWidthTwips()) - double(stage.incoming.Width())) / 2;
+  stage.picture_left = std::max<Int32>(ToInt32(left), 0);
+}
+
+void ShowWindow::ChooseTransition() {
+  const Int16 setting = stage.settings.transition_setting;
+  if (setting > 0 && setting == Int16(TransitionType::Random)) {
+    const Single r = platform_.random.NextSingle();
+    const Single pick = 12.0f * r + 1.0f;
+    stage.current_transition = Int16(std::clamp(FloorToInt32(pick), 1, 12));
+  } else if (setting > 0) {
+    stage.current_transition = setting;
+  }
+}
+
+void ShowWindow::SlideCycle() {
+  show_timer.SetInterval(stage.settings.display_interval_ms);
+  stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
+  stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
+  // A delay of 21750 or more would give no movement at all: the slowest slide instead.
+  stage.step_pixels = std::max<Int16>(StepPixelsFor(stage.settings.animation_delay), 1);
+  stage.step_pixels_plus_one = Add16(stage.step_pixels, 1);
+
+  stage.blank_beside.SetPicture(stage.canvas.BlankPicture());
+  stage.blank_above_below.SetPicture(stage.canvas.BlankPicture());
+  stage.incoming.SetLeft(stage.ScreenWidthTwips());
+  stage.incoming.SetTop(stage.ScreenHeightTwips());
+
+  const std::string& listed = stage.picture_names[std::size_t(stage.picture_index - 1)];
+  const std::string name = CheckPictureStillThere(listed);
+  stage.incoming.SetPicture(pictures.Load(stage.settings.picture_folder + name));
+
+  if (HasRoutines(stage.current_transition)) ExitTransition(stage, stage.current_transition);
+
+  Place();
+  show_timer.Disable();
+  stage.diagonal_ratio = Single((double(stage.ScreenWidthTwips()) - stage.picture_left) /
+                                (double(stage.ScreenHeightTwips()) - stage.picture_top));
+  ChooseTransition();
+  if (HasRoutines(stage.current_transition)) EntryTransition(stage, stage.current_transition);
+
+  stage.on_screen.SetLeft(stage.ScreenWidthTwips());
+  stage.on_screen.SetTop(stage.ScreenHeightTwips());
+  stage.on_screen.SetPicture(stage.incoming.Picture());
+  stage.DrawPicture(stage.blank_beside,
+                    Single(double(stage.picture_left) + stage.on_screen.Width()),
+                    Single(stage.picture_top));
+  stage.pacer.Present(stage.canvas);
+  show_timer.Enable();
+
+  stage.picture_index = Add16(stage.picture_index, 1);
+  if (stage.picture_index > stage.picture_count) stage.picture_index = 1;
+  // The next picture decodes while this one stands still.
+  pictures.Prefetch(PicturePath(stage.picture_index));
+}
+
+}  // namespace lumivel
