@@ -26,6 +26,8 @@ class ShowWindow final : public WindowHandlers {
   void OnMouseUp() override { DisableAndClose(); }
   void OnCanvasClick() override { DisableAndClose(); }
   void OnCanvasKeyUp() override { DisableAndClose(); }
+  // A click on a picture holder ends the show and leaves the timer as it is.
+  void OnHolderClick() { Close(); }
   void OnShowTimer() override { SlideCycle(); }
   Canvas& ShowCanvas() override { return stage.canvas; }
 

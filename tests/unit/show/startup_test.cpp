@@ -166,7 +166,7 @@ TEST(StartUp, InputEndsTheShow) {
   h.WriteSettings(5000, "D:\\", 1, 10000);
   h.Picture("a.bmp", 4, 4, 0xFF0000);
   ASSERT_EQ(h.Run(0), std::nullopt);
-  EXPECT_THROW(h.form->ImFond_Click(), ProgramEnd);
+  EXPECT_THROW(h.form->OnHolderClick(), ProgramEnd);
   EXPECT_TRUE(h.form->show_timer.Enabled());
 }
 
