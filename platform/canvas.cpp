@@ -360,25 +360,4 @@ PixelRect Canvas::TakeChanged() {
   return r;
 }
 
-void DrawPictureReference(std::vector<std::uint32_t>& pixels, int width_px, int height_px,
-                          const Picture& p, double x, double y, double w, double h, double sx,
-                          double sy, double sw, double sh, RasterOp op) {
-  if (!(w > 0) || !(h > 0) || !(sw > 0) || !(sh > 0)) return;
-  for (int py = 0; py < height_px; ++py) {
-    const double cy = PixelCentreTwips(py);
-    if (cy < y || cy >= y + h) continue;
-    const int src_y = TwipsToPictureIndex(sy + (cy - y) * sh / h);
-    if (src_y < 0 || src_y >= p.HeightPixels()) continue;
-    for (int px = 0; px < width_px; ++px) {
-      const double cx = PixelCentreTwips(px);
-      if (cx < x || cx >= x + w) continue;
-      const int src_x = TwipsToPictureIndex(sx + (cx - x) * sw / w);
-      if (src_x < 0 || src_x >= p.WidthPixels()) continue;
-      std::uint32_t& target = pixels[std::size_t(py) * width_px + px];
-      const std::uint32_t source = p.Pixel(src_x, src_y);
-      target = op == RasterOp::SrcCopy ? source : Erase(source, target);
-    }
-  }
-}
-
 }  // namespace lumivel

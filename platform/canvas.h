@@ -105,10 +105,4 @@ class Canvas {
   std::vector<PixelRect> parts_, next_parts_;  // scratch of FillBlank
 };
 
-// The plain per-pixel form of DrawPicture, written for obviousness: tests
-// compare the canvas against it.
-void DrawPictureReference(std::vector<std::uint32_t>& pixels, int width_px, int height_px,
-                          const Picture& p, double x, double y, double w, double h, double sx,
-                          double sy, double sw, double sh, RasterOp op);
-
 }  // namespace lumivel

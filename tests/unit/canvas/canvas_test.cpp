@@ -4,11 +4,13 @@
 
 #include <random>
 
+#include "support/reference_draw.h"
 #include "support/show_fixture.h"
 
 namespace lumivel {
 namespace {
 
+using test::DrawPictureReference;
 using test::PatternPicture;
 using test::PatternPixel;
 

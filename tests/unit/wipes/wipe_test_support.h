@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "support/reference_draw.h"
 #include "support/show_fixture.h"
 #include "transitions/transitions.h"
 
@@ -20,10 +21,6 @@ inline constexpr std::uint32_t kBlack = 0xFF000000u;
 // Channels below 16: never a pattern pixel, neither black nor the background.
 inline constexpr std::uint32_t kMarker = 0xFF0A0B0Cu;
 inline constexpr std::uint32_t kOther = 0xFF0F0E0Du;  // another colour the canvas may show
-
-inline std::uint32_t Erased(std::uint32_t source, std::uint32_t target) {
-  return (source & ~target) | kAlphaBits;
-}
 
 struct Along {
   bool x;  // the passes advance along x
