@@ -9,10 +9,12 @@
 namespace lumivel {
 
 inline constexpr const char* kSettingsFileName = "Lumivel.par";
+// The picture folder when the file names none, and where the dialog falls back to.
+inline constexpr const char* kDefaultPictureFolder = "C:\\Windows\\";
 
 struct Settings {
   Int16 display_interval_ms = 1000;
-  std::string picture_folder = "C:\\Windows\\";
+  std::string picture_folder = kDefaultPictureFolder;
   Int16 transition_setting = 0;
   Int16 animation_delay = 10000;
 };

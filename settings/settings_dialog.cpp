@@ -27,8 +27,6 @@ constexpr const char* kTransitionNames[] = {
     "Aléatoire",
 };
 
-constexpr const char* kFallbackFolder = "C:\\Windows\\";
-
 std::unique_ptr<DialogForm> MakeForm(Platform& platform) {
   if (!platform.dialogs) {
     throw RuntimeError("la boîte de dialogue des paramètres ne peut pas être affichée");
@@ -119,7 +117,7 @@ void SettingsDialog::SelectFolder(const std::string& folder) {
 
 void SettingsDialog::FallBack() {
   try {
-    SelectFolder(kFallbackFolder);
+    SelectFolder(kDefaultPictureFolder);
     return;
   } catch (const RuntimeError&) {
   }
