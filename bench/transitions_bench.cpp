@@ -84,22 +84,15 @@ class BackingStore {
 // where the next pass draws. A frame runs from one presentation to the end of
 // the next: for the slides that is one pass, for the wipes the passes that
 // fall into one display refresh.
-class PassClock final : public ShowRecorder {
+class PassClock final : public test::ShowWatch {
  public:
   using Time = std::chrono::steady_clock::time_point;
+  using ShowWatch::ShowWatch;
   void Start() {
     passes_.clear();
     frames_.clear();
     pass_start_ = frame_start_ = std::chrono::steady_clock::now();
     pass_done_ = drew_ = false;
-  }
-  void Record(const ShowEvent& event) override {
-    if (event.kind == ShowEvent::EndFrame || event.kind == ShowEvent::DelayLoop) {
-      pass_done_ = true;
-      return;
-    }
-    EndPass();
-    drew_ = true;
   }
   void Presented() {
     const Time now = std::chrono::steady_clock::now();
@@ -118,6 +111,16 @@ class PassClock final : public ShowRecorder {
   }
   const std::vector<double>& Passes() const { return passes_; }
   const std::vector<double>& Frames() const { return frames_; }
+
+ protected:
+  void Seen(const test::ShowEvent& event) override {
+    if (event.kind == test::ShowEvent::EndFrame || event.kind == test::ShowEvent::DelayLoop) {
+      pass_done_ = true;
+      return;
+    }
+    EndPass();
+    drew_ = true;
+  }
 
  private:
   static double Seconds(std::chrono::steady_clock::duration d) {
@@ -169,8 +172,12 @@ struct Result {
 
 class Bench {
  public:
-  explicit Bench(ScreenSize size) : size_(size), show_(size.w, size.h), backing_(size.w, size.h) {
-    show_.show.recorder = &clock_;
+  explicit Bench(ScreenSize size)
+      : size_(size),
+        show_(size.w, size.h),
+        backing_(size.w, size.h),
+        clock_(show_.show.canvas_output) {
+    show_.show.output = &clock_;
     show_.screen.on_present = [this](const Canvas& canvas, const PixelRect& r) {
       backing_.Copy(canvas, r);
       if (timing_) clock_.Presented();
@@ -200,7 +207,7 @@ class Bench {
  private:
   void Once(int type, bool exit, const PicturePtr& picture) {
     Stage& show = show_.show;
-    show.recorder = nullptr;
+    show.output = &show.canvas_output;
     show_.SetCycleValues(10000);
     show.canvas.ClearCanvas();
     const PicturePtr other = test::PatternPicture(8, 8, 13);
@@ -215,7 +222,7 @@ class Bench {
     // Every run starts on a refresh, so that its presentations fall on the
     // same passes as in the other runs.
     show_.clock.SleepUntil(show.pacer.NextRefreshAfter(show_.clock.Now()));
-    show.recorder = &clock_;
+    show.output = &clock_;
     timing_ = true;
     clock_.Start();
     if (exit) {
@@ -227,7 +234,7 @@ class Bench {
       if (!show.canvas.Changed().Empty()) show.screen.Present(show.canvas);
     });
     timing_ = false;
-    show.recorder = nullptr;
+    show.output = &show.canvas_output;
   }
 
   ScreenSize size_;

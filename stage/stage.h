@@ -11,6 +11,7 @@
 #include "platform/picture.h"
 #include "platform/screen.h"
 #include "settings/settings.h"
+#include "stage/stage_output.h"
 
 namespace lumivel {
 
@@ -31,22 +32,10 @@ enum class TransitionType : Int16 {
   Random = 13,
 };
 
-// What a test may watch: every draw from a holder and every pacing step.
-struct ShowEvent {
-  enum Kind { Draw, Clear, EndFrame, DelayLoop } kind;
-  const PictureHolder* from = nullptr;
-  Single x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
-  RasterOp op = RasterOp::SrcCopy;
-};
-
-class ShowRecorder {
- public:
-  virtual ~ShowRecorder() = default;
-  virtual void Record(const ShowEvent& event) = 0;
-};
-
 struct Stage {
   Stage(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
+  Stage(const Stage&) = delete;  // output points into the stage
+  Stage& operator=(const Stage&) = delete;
 
   Screen& screen;
   Pacer pacer;
@@ -86,10 +75,13 @@ struct Stage {
 
   // Pace: the end of a slide's frame, a wipe's draw, a wipe's DelayLoop.
   void EndFrame();
-  void NominalDraw() { pacer.NominalDraw(); }
+  void NominalDraw() { output->NominalDraw(); }
   void DelayLoop();
 
-  ShowRecorder* recorder = nullptr;
+  // The draws and pacing steps go through output: to the canvas and the
+  // pacer, unless another output stands in front of them.
+  CanvasOutput canvas_output{canvas, pacer};
+  StageOutput* output = &canvas_output;
 };
 
 }  // namespace lumivel

@@ -20,6 +20,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 #include "show/show_window.h"
+#include "tests/support/show_watch.h"
 
 namespace lumivel::bench {
 namespace {
@@ -30,13 +31,19 @@ double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>
 
 // The times of the first draw and the first frame (a slide's frame end or a
 // wipe's first pass) after the show was armed at a firing.
-class FirstFrame final : public ShowRecorder {
+class FirstFrame final : public test::ShowWatch {
  public:
+  using ShowWatch::ShowWatch;
   void Arm() {
     armed_draw_ = armed_frame_ = true;
     fired = Steady::now();
   }
-  void Record(const ShowEvent& event) override {
+  bool FrameSeen() const { return !armed_frame_; }
+  Steady::time_point fired, first_draw, first_frame;
+
+ protected:
+  void Seen(const test::ShowEvent& event) override {
+    using test::ShowEvent;
     if (armed_draw_ && event.kind == ShowEvent::Draw) {
       first_draw = Steady::now();
       armed_draw_ = false;
@@ -46,8 +53,6 @@ class FirstFrame final : public ShowRecorder {
       armed_frame_ = false;
     }
   }
-  bool Seen() const { return !armed_frame_; }
-  Steady::time_point fired, first_draw, first_frame;
 
  private:
   bool armed_draw_ = false, armed_frame_ = false;
@@ -76,8 +81,8 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
   headless::HeadlessProgram program("/s", DriveTable::Default(), w, h);
   program.files.SetProgramFolder(WindowsFolder(prog.path()));
   ShowWindow form(program.platform());
-  FirstFrame watch;
-  form.stage.recorder = &watch;
+  FirstFrame watch(form.stage.canvas_output);
+  form.stage.output = &watch;
 
   program.on_timer = [&](Micros) {
     // The display interval in real time: the decode ahead has finished by now.
@@ -102,7 +107,7 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
       throw std::runtime_error("the show ended: " + why);
     }
     // The first cycle has no exit: it only brings the first picture in.
-    if (cycle == 1 || !watch.Seen()) continue;
+    if (cycle == 1 || !watch.FrameSeen()) continue;
     f.to_first_draw.push_back(Ms(watch.first_draw - watch.fired));
     f.to_first_frame.push_back(Ms(watch.first_frame - watch.fired));
     f.served_ahead += form.pictures.served_ahead - served_before;

@@ -23,30 +23,10 @@ PicturePtr PatternPicture(int width_px, int height_px, std::uint32_t seed) {
   return Picture::FromPixels(width_px, height_px, std::move(pixels));
 }
 
-std::vector<std::vector<ShowEvent>> RecordingShow::Frames(ShowEvent::Kind marker) const {
-  std::vector<std::vector<ShowEvent>> frames(1);
-  for (const ShowEvent& e : events) {
-    if (e.kind == marker) {
-      frames.emplace_back();
-    } else {
-      frames.back().push_back(e);
-    }
-  }
-  frames.pop_back();  // what follows the last marker is not a frame
-  return frames;
-}
-
-std::vector<ShowEvent> RecordingShow::Draws() const {
-  std::vector<ShowEvent> draws;
-  std::copy_if(events.begin(), events.end(), std::back_inserter(draws),
-               [](const ShowEvent& e) { return e.kind == ShowEvent::Draw; });
-  return draws;
-}
-
 ShowFixture::ShowFixture(int screen_w_px, int screen_h_px, double hz)
     : screen(screen_w_px, screen_h_px, hz), show(screen, clock) {
   show.canvas.Resize(screen_w_px, screen_h_px);
-  show.recorder = &recording;
+  show.output = &recording;
   SetCycleValues();
 }
 

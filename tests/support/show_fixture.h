@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "stage/stage.h"
+#include "support/show_watch.h"
 
 namespace lumivel::test {
 
@@ -15,16 +16,6 @@ namespace lumivel::test {
 // background colour and never black.
 PicturePtr PatternPicture(int width_px, int height_px, std::uint32_t seed);
 std::uint32_t PatternPixel(std::uint32_t seed, int x, int y);
-
-// Records the draws and pacing steps of a routine.
-class RecordingShow final : public ShowRecorder {
- public:
-  void Record(const ShowEvent& event) override { events.push_back(event); }
-  std::vector<ShowEvent> events;
-  // The draws between two EndFrame (or DelayLoop) markers.
-  std::vector<std::vector<ShowEvent>> Frames(ShowEvent::Kind marker = ShowEvent::EndFrame) const;
-  std::vector<ShowEvent> Draws() const;
-};
 
 struct ShowFixture {
   explicit ShowFixture(int screen_w_px = 1024, int screen_h_px = 768, double hz = 60);
@@ -39,7 +30,7 @@ struct ShowFixture {
   headless::VirtualClock clock;
   headless::HeadlessScreen screen;
   Stage show;
-  RecordingShow recording;
+  RecordingShow recording{show.canvas_output};  // the show's output from the start
 };
 
 }  // namespace lumivel::test

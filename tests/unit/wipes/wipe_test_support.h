@@ -94,23 +94,29 @@ struct WipeShow {
   ShowFixture f;
 };
 
-// Forwards to the fixture's recording and keeps the canvas as the routine
-// showed it at its first and its last DelayLoop, and just before ClearCanvas.
-class CanvasWatch final : public ShowRecorder {
+// Stands in front of the fixture's recording and keeps the canvas as the
+// routine showed it at its first and its last DelayLoop, and just before
+// ClearCanvas.
+class CanvasWatch final : public ShowWatch {
  public:
-  explicit CanvasWatch(ShowFixture& f) : f_(f) { f.show.recorder = this; }
-  void Record(const ShowEvent& e) override {
-    f_.recording.Record(e);
+  explicit CanvasWatch(ShowFixture& f) : ShowWatch(*f.show.output), f_(f), next_(f.show.output) {
+    f.show.output = this;
+  }
+  ~CanvasWatch() override { f_.show.output = next_; }
+  std::optional<Canvas> first_delay, last_delay, before_clear;
+
+ protected:
+  void Seen(const ShowEvent& e) override {
     if (e.kind == ShowEvent::DelayLoop) {
       if (!first_delay) first_delay = f_.show.canvas;
       last_delay = f_.show.canvas;
     }
     if (e.kind == ShowEvent::Clear) before_clear = f_.show.canvas;
   }
-  std::optional<Canvas> first_delay, last_delay, before_clear;
 
  private:
   ShowFixture& f_;
+  StageOutput* next_;
 };
 
 // How many draws from `from` wrote each canvas line (along), by the

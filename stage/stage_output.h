@@ -1,0 +1,44 @@
+#pragma once
+// Where the stage's draws and pacing steps go. The show's own output draws on
+// the canvas and paces with the pacer; another output may stand in front of
+// it and pass every step on.
+
+#include "platform/canvas.h"
+#include "platform/numbers.h"
+#include "platform/pacer.h"
+#include "platform/picture.h"
+
+namespace lumivel {
+
+class StageOutput {
+ public:
+  virtual ~StageOutput() = default;
+
+  // `from` holds a picture.
+  virtual void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
+                           Single sx, Single sy, Single sw, Single sh, RasterOp op) = 0;
+  virtual void ClearCanvas() = 0;
+  virtual void EndFrame() = 0;
+  virtual void NominalDraw() = 0;
+  virtual void DelayLoop(Int16 iterations) = 0;
+};
+
+class CanvasOutput final : public StageOutput {
+ public:
+  CanvasOutput(Canvas& canvas, Pacer& pacer) : canvas_(canvas), pacer_(pacer) {}
+
+  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
+                   Single sy, Single sw, Single sh, RasterOp op) override {
+    canvas_.DrawPicture(*from.Picture(), x, y, w, h, sx, sy, sw, sh, op);
+  }
+  void ClearCanvas() override { canvas_.ClearCanvas(); }
+  void EndFrame() override { pacer_.EndFrame(canvas_); }
+  void NominalDraw() override { pacer_.NominalDraw(); }
+  void DelayLoop(Int16 iterations) override { pacer_.DelayLoop(canvas_, iterations); }
+
+ private:
+  Canvas& canvas_;
+  Pacer& pacer_;
+};
+
+}  // namespace lumivel
