@@ -30,7 +30,7 @@ ShowWindow::ShowWindow(Platform& platform)
       platform_(platform) {}
 
 std::string ShowWindow::PicturePath(Int16 index) const {
-  return stage.settings.picture_folder + stage.picture_names[std::size_t(index - 1)];
+  return settings.picture_folder + stage.picture_names[std::size_t(index - 1)];
 }
 
 void ShowWindow::Report(const std::string& text, const std::string& title) {
@@ -46,19 +46,18 @@ void ShowWindow::Load() {
   if (stage.program_folder.empty() || stage.program_folder.back() != '\\')
     stage.program_folder += '\\';
 
-  const bool present = ReadSettingsFile(platform_.files, stage.program_folder, stage.settings);
+  const bool present = ReadSettingsFile(platform_.files, stage.program_folder, settings);
   if (!present && mode != "/c") Report("Le paramétrage n'a pas été effectué", "Lumivel");
 
   if (mode == "/c") {
     show_timer.Disable();
-    RunConfigureMode(platform_, stage.settings);
+    RunConfigureMode(platform_, settings);
     Close();
   }
 
   ListImages();
   if (stage.picture_count < 1) {
-    Report("Le répertoire " + stage.settings.picture_folder + " ne contient pas d'images",
-           "Lumivel");
+    Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");
   }
 
   platform_.random.SeedFromTimeOfDay();
@@ -77,7 +76,7 @@ void ShowWindow::Load() {
 }
 
 void ShowWindow::ListImages() {
-  const std::string& folder = stage.settings.picture_folder;
+  const std::string& folder = settings.picture_folder;
   for (const char* pattern : {"*.jpg", "*.bmp"}) {
     const std::size_t room = kMaxImages - stage.picture_names.size();
     for (std::string& name : platform_.files.DirectorySearch(folder + pattern, room)) {
@@ -93,7 +92,7 @@ void ShowWindow::OnResize(int width_px, int height_px) {
 }
 
 std::string ShowWindow::CheckPictureStillThere(const std::string& name) {
-  const std::string& folder = stage.settings.picture_folder;
+  const std::string& folder = settings.picture_folder;
   std::vector<std::string> found = platform_.files.DirectorySearch(folder + name, 1);
   if (!found.empty() && found.front() != name) {
     // Found in other capitals. The host's own names do not ignore letter case:
@@ -115,7 +114,7 @@ void ShowWindow::Place() {
 }
 
 void ShowWindow::ChooseTransition() {
-  const Int16 setting = stage.settings.transition_setting;
+  const Int16 setting = settings.transition_setting;
   if (setting > 0 && setting == Int16(TransitionType::Random)) {
     const Single r = platform_.random.NextSingle();
     const Single pick = 12.0f * r + 1.0f;
@@ -126,12 +125,13 @@ void ShowWindow::ChooseTransition() {
 }
 
 void ShowWindow::SlideCycle() {
-  show_timer.SetInterval(stage.settings.display_interval_ms);
+  show_timer.SetInterval(settings.display_interval_ms);
   stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
   stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
   // A delay of 21750 or more would give no movement at all: the slowest slide instead.
-  stage.step_pixels = std::max<Int16>(StepPixelsFor(stage.settings.animation_delay), 1);
+  stage.step_pixels = std::max<Int16>(StepPixelsFor(settings.animation_delay), 1);
   stage.step_pixels_plus_one = Add16(stage.step_pixels, 1);
+  stage.animation_delay = settings.animation_delay;
 
   stage.blank_beside.SetPicture(stage.canvas.BlankPicture());
   stage.blank_above_below.SetPicture(stage.canvas.BlankPicture());
@@ -140,7 +140,7 @@ void ShowWindow::SlideCycle() {
 
   const std::string& listed = stage.picture_names[std::size_t(stage.picture_index - 1)];
   const std::string name = CheckPictureStillThere(listed);
-  stage.incoming.SetPicture(pictures.Load(stage.settings.picture_folder + name));
+  stage.incoming.SetPicture(pictures.Load(settings.picture_folder + name));
 
   if (HasRoutines(stage.current_transition)) ExitTransition(stage, stage.current_transition);
 

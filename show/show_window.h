@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "settings/settings.h"
 #include "stage/stage.h"
 
 namespace lumivel {
@@ -33,6 +34,7 @@ class ShowWindow final : public WindowHandlers {
 
   void SlideCycle();
 
+  Settings settings;
   Stage stage;
   ShowTimer show_timer;
   PicturePrefetcher pictures;

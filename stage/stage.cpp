@@ -18,6 +18,6 @@ void Stage::ClearCanvas() { output->ClearCanvas(); }
 
 void Stage::EndFrame() { output->EndFrame(); }
 
-void Stage::DelayLoop() { output->DelayLoop(settings.animation_delay); }
+void Stage::DelayLoop() { output->DelayLoop(animation_delay); }
 
 }  // namespace lumivel

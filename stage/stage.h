@@ -1,7 +1,8 @@
 #pragma once
-// The state of one show: the canvas and its picture holders, the module state
-// of the show window and the values of the current slide cycle. Everything
-// lives here, so two shows can run side by side.
+// The state of one show that the show window and the transitions share: the
+// canvas and its picture holders, the show window's module state and the
+// values of the current slide cycle. Everything lives here, so two shows can
+// run side by side.
 
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "platform/pacer.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
-#include "settings/settings.h"
 #include "stage/stage_output.h"
 
 namespace lumivel {
@@ -46,8 +46,6 @@ struct Stage {
   PictureHolder blank_beside;       // the blank picture
   PictureHolder blank_above_below;  // the blank picture, for the blanks above and below
 
-  Settings settings;
-
   std::string program_folder;
   std::vector<std::string> picture_names;  // picture_names[0] is the first name, index 1
   Int16 picture_count = 0;
@@ -62,6 +60,7 @@ struct Stage {
   Int16 step_pixels = 0;
   Int16 step_pixels_plus_one = 0;
   Single diagonal_ratio = 0;
+  Int16 animation_delay = 0;  // the iterations of a DelayLoop, from the settings
 
   // The screen's size in twips, read afresh at each use.
   Single ScreenWidthTwips() const { return screen.WidthTwips(); }

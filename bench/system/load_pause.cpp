@@ -89,7 +89,7 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
     std::this_thread::sleep_for(std::chrono::microseconds(long(settle_ms * 1000)));
     if (!ahead) {
       Touch(program.files.ToHostPath(
-          form.stage.settings.picture_folder +
+          form.settings.picture_folder +
           form.stage.picture_names[std::size_t(form.stage.picture_index - 1)]));
     }
     watch.Arm();

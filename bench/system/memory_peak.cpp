@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (program.Run(form, 0)) throw std::runtime_error("the show ended at start-up");
     std::vector<double> rss_at;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-      form.stage.settings.transition_setting = Int16(types[std::size_t(cycle - 1) % types.size()]);
+      form.settings.transition_setting = Int16(types[std::size_t(cycle - 1) % types.size()]);
       const auto due = program.timer.Due();
       if (!due) throw std::runtime_error("the timer stopped");
       if (program.RunUntil(form, *due)) {

@@ -31,7 +31,7 @@ ShowFixture::ShowFixture(int screen_w_px, int screen_h_px, double hz)
 }
 
 void ShowFixture::SetCycleValues(Int16 animation_delay) {
-  show.settings.animation_delay = animation_delay;
+  show.animation_delay = animation_delay;
   show.twips_per_pixel_x = kTwipsPerPixel;
   show.twips_per_pixel_y = kTwipsPerPixel;
   show.step_pixels = StepPixelsFor(animation_delay);

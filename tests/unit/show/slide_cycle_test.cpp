@@ -75,6 +75,26 @@ TEST(SlideCycle, TimingOfTheShow) {
   EXPECT_NEAR((ends[1] - starts[1]) / 1e6, 70 / 60.0, 1 / 60.0);
 }
 
+// The DelayLoops of a wipe wait as long as the animation delay of the
+// settings says: the first entry of vertical blinds, 21 passes of 32 draws of
+// 0.5 ms, each pass animation_delay x 0.1 us more.
+TEST(SlideCycle, WipesWaitTheAnimationDelayOfTheSettings) {
+  const struct {
+    Int16 delay;
+    Micros entry_us;
+  } cases[] = {{2000, 340'200}, {10000, 357'000}, {20000, 378'000}};
+  for (const auto& c : cases) {
+    ShowHarness h;
+    h.WriteSettings(3000, "D:\\", 7, c.delay);
+    h.Picture("a.bmp", 640, 480, 0x808080);
+    Micros start = 0, end = 0;
+    h.program->on_timer = [&](Micros t) { start = t; };
+    h.program->after_timer = [&](Micros t) { end = t; };
+    ASSERT_EQ(h.Run(10'000), std::nullopt);
+    EXPECT_EQ(end - start, c.entry_us) << c.delay;
+  }
+}
+
 TEST(SlideCycle, InputDuringACycleEndsTheShowAfterIt) {
   ShowHarness h;
   h.WriteSettings(3000, "D:\\", 1, 10000);
