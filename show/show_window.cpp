@@ -146,8 +146,7 @@ void ShowWindow::SlideCycle() {
 
   Place();
   show_timer.Disable();
-  stage.diagonal_ratio = Single((double(stage.ScreenWidthTwips()) - stage.picture_left) /
-                                (double(stage.ScreenHeightTwips()) - stage.picture_top));
+  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ChooseTransition();
   if (HasRoutines(stage.current_transition)) EntryTransition(stage, stage.current_transition);
 

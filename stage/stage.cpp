@@ -4,6 +4,11 @@
 
 namespace lumivel {
 
+Single Stage::DiagonalRatioForPlace() const {
+  return Single((double(ScreenWidthTwips()) - picture_left) /
+                (double(ScreenHeightTwips()) - picture_top));
+}
+
 void Stage::DrawPicture(const PictureHolder& from, Single x, Single y) {
   DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }

@@ -66,6 +66,9 @@ struct Stage {
   Single ScreenWidthTwips() const { return screen.WidthTwips(); }
   Single ScreenHeightTwips() const { return screen.HeightTwips(); }
 
+  // The slope from (picture_left, picture_top) to the screen's lower-right corner.
+  Single DiagonalRatioForPlace() const;
+
   // DrawPicture from a holder; a holder without a picture is a run-time error.
   void DrawPicture(const PictureHolder& from, Single x, Single y);
   void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,

@@ -6,20 +6,8 @@ namespace lumivel {
 
 namespace {
 
-// The horizontal move per frame, and the width of a vertical band.
-Int32 Dx(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_x); }
-// The step of a leftward loop: the sign goes on step_pixels, in 16 bits, before the product.
-Int32 LeftwardStep(const Stage& stage) {
-  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
-}
-// The height of a horizontal band and an offset of the blanks; not the vertical move.
-Int32 Dy(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_y); }
-
-// The slope from (picture_left, picture_top) to the canvas's lower-right corner.
-void SetRatioForPlace(Stage& stage) {
-  stage.diagonal_ratio = Single((double(stage.ScreenWidthTwips()) - stage.picture_left) /
-                                (double(stage.ScreenHeightTwips()) - stage.picture_top));
-}
+// dx (StepWidth) is the horizontal move per frame; dy (StepHeight) is the
+// height of a horizontal band and an offset of the blanks, not the vertical move.
 
 // y is rounded in every frame, so the rounding errors add up along the path.
 Int32 UpTheSlope(const Stage& stage, Int32 y, Int32 dx) {
@@ -50,10 +38,10 @@ void BandAbove(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
 }  // namespace
 
 void ExitDiagonalLeft(Stage& stage) {
-  SetRatioForPlace(stage);
+  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   Int32 y = stage.picture_top;
-  const Int32 dx = Dx(stage);
-  const Int32 dy = Dy(stage);
+  const Int32 dx = StepWidth(stage);
+  const Int32 dy = StepHeight(stage);
   const Int32 end = ToInt32(-double(stage.on_screen.Width()));
   ForEachFrame(stage, stage.picture_left, end, LeftwardStep(stage), [&](Int32 x) {
     stage.DrawPicture(stage.on_screen, Single(x), Single(y));
@@ -67,10 +55,10 @@ void ExitDiagonalLeft(Stage& stage) {
 }
 
 void ExitDiagonalRight(Stage& stage) {
-  SetRatioForPlace(stage);
+  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   Int32 y = stage.picture_top;
-  const Int32 dx = Dx(stage);
-  const Int32 dy = Dy(stage);
+  const Int32 dx = StepWidth(stage);
+  const Int32 dy = StepHeight(stage);
   ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
     stage.DrawPicture(stage.on_screen, Single(x), Single(y));
     BandLeftOf(stage, x, y, dx, dy);
@@ -84,7 +72,7 @@ void EntryDiagonalLeft(Stage& stage) {
   stage.incoming.SetLeft(stage.ScreenWidthTwips());
   stage.incoming.SetTop(stage.ScreenHeightTwips());
   Int32 y = ToInt32(stage.incoming.Top());
-  const Int32 dx = Dx(stage);
+  const Int32 dx = StepWidth(stage);
   ForEachFrame(stage, ToInt32(stage.ScreenWidthTwips()), stage.picture_left, LeftwardStep(stage),
                [&](Int32 x) {
                  stage.DrawPicture(stage.incoming, Single(x), Single(y));
@@ -107,8 +95,8 @@ void EntryDiagonalRight(Stage& stage) {
   stage.incoming.SetLeft(-stage.incoming.Width());
   stage.incoming.SetTop(-stage.incoming.Height());
   Int32 y = ToInt32(stage.incoming.Top());
-  const Int32 dx = Dx(stage);
-  const Int32 dy = Dy(stage);
+  const Int32 dx = StepWidth(stage);
+  const Int32 dy = StepHeight(stage);
   const Int32 start = ToInt32(-double(stage.incoming.Width()));
   ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
     stage.DrawPicture(stage.incoming, Single(x), Single(y));

@@ -6,15 +6,6 @@ namespace lumivel {
 
 namespace {
 
-// The move per frame of a rightward loop, and the width of a blank strip.
-Int32 RightwardStep(const Stage& stage) {
-  return Mul32(stage.step_pixels, stage.twips_per_pixel_x);
-}
-// The step of a leftward loop: the sign goes on step_pixels, in 16 bits, before the product.
-Int32 LeftwardStep(const Stage& stage) {
-  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
-}
-
 // Blanks every canvas point at or right of x, from picture_top downwards.
 void BlankRightOf(Stage& stage, double x) {
   stage.DrawPicture(stage.blank_beside, Single(x), Single(stage.picture_top));
@@ -40,7 +31,7 @@ void ExitRightToLeft(Stage& stage) {
 }
 
 void ExitLeftToRight(Stage& stage) {
-  const Int32 dx = RightwardStep(stage);
+  const Int32 dx = StepWidth(stage);
   ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
     stage.DrawPicture(stage.on_screen, Single(x), Single(stage.picture_top));
     BlankStripLeftOf(stage, x, dx);
@@ -64,7 +55,7 @@ void EntryRightToLeft(Stage& stage) {
 void EntryLeftToRight(Stage& stage) {
   stage.incoming.SetLeft(-stage.incoming.Width());
   stage.incoming.SetTop(Single(stage.picture_top));
-  const Int32 dx = RightwardStep(stage);
+  const Int32 dx = StepWidth(stage);
   const Int32 start = ToInt32(-double(stage.incoming.Width()));
   ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
     stage.DrawPicture(stage.incoming, Single(x), Single(stage.picture_top));

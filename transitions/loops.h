@@ -22,6 +22,23 @@ void ForEachFrame(Stage& stage, Int32 from, Int32 to, Int32 step, Pass pass) {
   }
 }
 
+// step_pixels x one pixel across or down: the move per frame of a rightward or
+// downward loop, and the width or height of a blank band.
+inline Int32 StepWidth(const Stage& stage) {
+  return Mul32(stage.step_pixels, stage.twips_per_pixel_x);
+}
+inline Int32 StepHeight(const Stage& stage) {
+  return Mul32(stage.step_pixels, stage.twips_per_pixel_y);
+}
+// The step of a leftward or upward loop: the sign goes on step_pixels, in 16
+// bits, before the product.
+inline Int32 LeftwardStep(const Stage& stage) {
+  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
+}
+inline Int32 UpwardStep(const Stage& stage) {
+  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_y);
+}
+
 // (step_pixels + 1) x one pixel: the offset of a blank band that ends one pixel
 // short of the picture.
 inline Int32 StepPlusOne(const Stage& stage, Int32 pixel) {

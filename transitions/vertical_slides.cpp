@@ -6,13 +6,6 @@ namespace lumivel {
 
 namespace {
 
-// The move per frame of a downward loop, and the height of a blank band.
-Int32 DownwardStep(const Stage& stage) { return Mul32(stage.step_pixels, stage.twips_per_pixel_y); }
-// The step of an upward loop: the sign goes on step_pixels, in 16 bits, before the product.
-Int32 UpwardStep(const Stage& stage) {
-  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_y);
-}
-
 // Blanks every canvas point at or right of picture_left, from y downwards.
 void BlankBelow(Stage& stage, double y) {
   stage.DrawPicture(stage.blank_above_below, Single(stage.picture_left), Single(y));
@@ -40,7 +33,7 @@ void ExitBottomToTop(Stage& stage) {
 }
 
 void ExitTopToBottom(Stage& stage) {
-  const Int32 dy = DownwardStep(stage);
+  const Int32 dy = StepHeight(stage);
   ForEachFrame(stage, stage.picture_top, ToInt32(stage.ScreenHeightTwips()), dy, [&](Int32 y) {
     stage.DrawPicture(stage.on_screen, Single(stage.picture_left), Single(y));
     BlankBandAbove(stage, y, dy);
@@ -64,7 +57,7 @@ void EntryBottomToTop(Stage& stage) {
 void EntryTopToBottom(Stage& stage) {
   stage.incoming.SetLeft(Single(stage.picture_left));
   stage.incoming.SetTop(-stage.incoming.Height());
-  const Int32 dy = DownwardStep(stage);
+  const Int32 dy = StepHeight(stage);
   const Int32 start = ToInt32(-double(stage.incoming.Height()));
   ForEachFrame(stage, start, stage.picture_top, dy, [&](Int32 y) {
     stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(y));

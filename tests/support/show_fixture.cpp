@@ -58,8 +58,7 @@ void ShowFixture::Incoming(PicturePtr picture) {
       std::max<Int32>(ToInt32((double(show.ScreenHeightTwips()) - show.incoming.Height()) / 2), 0);
   show.picture_left =
       std::max<Int32>(ToInt32((double(show.ScreenWidthTwips()) - show.incoming.Width()) / 2), 0);
-  show.diagonal_ratio = Single((double(show.ScreenWidthTwips()) - show.picture_left) /
-                               (double(show.ScreenHeightTwips()) - show.picture_top));
+  show.diagonal_ratio = show.DiagonalRatioForPlace();
 }
 
 }  // namespace lumivel::test
