@@ -23,6 +23,10 @@ Int16 StepPixelsFor(Int16 animation_delay) {
   return ToInt16(step);
 }
 
+Int32 CentredOrigin(double screen, double size) {
+  return std::max<Int32>(ToInt32((screen - size) / 2), 0);
+}
+
 ShowWindow::ShowWindow(Platform& platform)
     : stage(platform.screen, platform.clock),
       show_timer(platform.timer),
@@ -107,10 +111,8 @@ std::string ShowWindow::CheckPictureStillThere(const std::string& name) {
 }
 
 void ShowWindow::Place() {
-  const double top = (double(stage.ScreenHeightTwips()) - double(stage.incoming.Height())) / 2;
-  stage.picture_top = std::max<Int32>(ToInt32(top), 0);
-  const double left = (double(stage.ScreenWidthTwips()) - double(stage.incoming.Width())) / 2;
-  stage.picture_left = std::max<Int32>(ToInt32(left), 0);
+  stage.picture_top = CentredOrigin(stage.ScreenHeightTwips(), stage.incoming.Height());
+  stage.picture_left = CentredOrigin(stage.ScreenWidthTwips(), stage.incoming.Width());
 }
 
 void ShowWindow::ChooseTransition() {

@@ -61,4 +61,8 @@ class ShowWindow final : public WindowHandlers {
 // formed in 16 bits and single precision.
 Int16 StepPixelsFor(Int16 animation_delay);
 
+// Where the slide cycle puts a picture of `size` twips on a screen of `screen`
+// twips: centred, nearest, and not before the screen's edge.
+Int32 CentredOrigin(double screen, double size);
+
 }  // namespace lumivel

@@ -1,7 +1,5 @@
 #include "support/show_fixture.h"
 
-#include <algorithm>
-
 #include "show/show_window.h"
 
 namespace lumivel::test {
@@ -54,10 +52,8 @@ void ShowFixture::Incoming(PicturePtr picture) {
   show.incoming.SetPicture(std::move(picture));
   show.incoming.SetLeft(show.ScreenWidthTwips());
   show.incoming.SetTop(show.ScreenHeightTwips());
-  show.picture_top =
-      std::max<Int32>(ToInt32((double(show.ScreenHeightTwips()) - show.incoming.Height()) / 2), 0);
-  show.picture_left =
-      std::max<Int32>(ToInt32((double(show.ScreenWidthTwips()) - show.incoming.Width()) / 2), 0);
+  show.picture_top = CentredOrigin(show.ScreenHeightTwips(), show.incoming.Height());
+  show.picture_left = CentredOrigin(show.ScreenWidthTwips(), show.incoming.Width());
   show.diagonal_ratio = show.DiagonalRatioForPlace();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "show/show_window.h"
 #include "support/reference_draw.h"
 #include "support/show_fixture.h"
 #include "transitions/transitions.h"
@@ -51,11 +52,6 @@ struct Along {
   Int32& CrossOrigin(Stage& s) const { return x ? s.picture_top : s.picture_left; }
 };
 
-// Where the slide cycle centres a picture of `size` twips on `screen` twips.
-inline Int32 Centred(double screen, double size) {
-  return std::max<Int32>(ToInt32((screen - size) / 2), 0);
-}
-
 // A show whose screen and pictures are given along and across a type's axis.
 struct WipeShow {
   WipeShow(Int16 type, int screen_along_px, int screen_across_px)
@@ -74,8 +70,8 @@ struct WipeShow {
   }
   // The outgoing picture, centred as the slide cycle left it.
   void OnScreen(const PicturePtr& p) {
-    f.PutOnScreen(p, Centred(f.show.ScreenWidthTwips(), p->WidthPixels() * 15.0),
-                  Centred(f.show.ScreenHeightTwips(), p->HeightPixels() * 15.0));
+    f.PutOnScreen(p, CentredOrigin(f.show.ScreenWidthTwips(), p->WidthPixels() * 15.0),
+                  CentredOrigin(f.show.ScreenHeightTwips(), p->HeightPixels() * 15.0));
   }
   // The outgoing picture at a place of the test's choosing, along and across.
   void OnScreenAt(const PicturePtr& p, Int32 along, Int32 across) {
