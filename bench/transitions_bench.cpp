@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "support/show_fixture.h"
+#include "tests/support/show_fixture.h"
 #include "transitions/transitions.h"
 
 namespace lumivel {

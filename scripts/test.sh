@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Lumivel and runs every test: the in-process tests and the end-to-end
+# Checks the includes between the floors (scripts/check_floors.sh), builds
+# Lumivel and runs every test: the in-process tests and the end-to-end
 # tests of the real program under its own Xvfb (no display needed); then the
 # same suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ (the end-to-end tests run the sanitized program), and the fuzz
@@ -34,8 +35,12 @@ sanitized_tests() {
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600
 }
 
+stage "floors" scripts/check_floors.sh
 stage "set-up and build" scripts/setup.sh
-((${#failed[@]} == 0)) || exit 1
+if [[ " ${failed[*]} " == *" set-up and build "* ]]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
 stage "tests" ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
 stage "sanitized build" sanitized_build
 [[ " ${failed[*]} " == *" sanitized build "* ]] || stage "sanitized tests" sanitized_tests

@@ -20,7 +20,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 #include "show/show_window.h"
-#include "tests/support/show_watch.h"
+#include "tests/support/show_watch_fixture.h"
 
 namespace lumivel::bench {
 namespace {

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "x_session.h"
+#include "tests/e2e/x_session_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

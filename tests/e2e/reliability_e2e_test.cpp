@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "tests/e2e/x_session_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

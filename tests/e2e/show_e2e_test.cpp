@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "x_session.h"
+#include "tests/e2e/x_session_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "x_session.h"
+#include "tests/e2e/x_session_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

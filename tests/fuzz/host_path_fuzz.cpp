@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {
 namespace {

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
+#include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {
 namespace {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
+#include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {
 namespace {

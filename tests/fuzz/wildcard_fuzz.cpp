@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "platform/file_system.h"
+#include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/show_fixture.h"
+#include "tests/support/show_fixture.h"
 
 #include "show/show_window.h"
 

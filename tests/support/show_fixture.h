@@ -8,7 +8,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "stage/stage.h"
-#include "support/show_watch.h"
+#include "tests/support/show_watch_fixture.h"
 
 namespace lumivel::test {
 

@@ -1,0 +1,72 @@
+#pragma once
+// A real X server (Xvfb) for one test program, the real lumivel binary started
+// in a folder of its own, and the tools a person would use on them: keys,
+// mouse, screenshots, window lookup.
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_fixture.h"
+
+namespace lumivel::e2e {
+
+// Runs a command through /bin/sh with DISPLAY set; returns its exit code and
+// standard output.
+struct CommandResult {
+  int code;
+  std::string out;
+};
+CommandResult Shell(const std::string& command);
+
+class XServer {
+ public:
+  static XServer& Get();  // started on first use, stopped at exit
+  const std::string& display() const { return display_; }
+  ~XServer();
+
+ private:
+  XServer();
+  int pid_ = -1;
+  std::string display_;
+};
+
+// The program copied into a folder of its own, so that its settings file
+// ("Lumivel.par" beside the program) and its lock are the test's alone.
+class Program {
+ public:
+  Program();
+  ~Program();
+  void WriteSettings(int interval, const std::string& windows_folder, int transition, int delay);
+  // The Windows form of a host path under drive C: ("/tmp/x" -> "C:\tmp\x").
+  static std::string WindowsPath(const std::string& host_path);
+  std::string PictureFolder() const { return dir_.path() + "/pictures"; }
+  std::string SettingsPath() const { return dir_.path() + "/Lumivel.par"; }
+  const std::string& folder() const { return dir_.path(); }
+  const std::string& RuntimeFolder() const { return runtime_.path(); }
+
+  void Start(const std::vector<std::string>& arguments);
+  // Waits for the program to end; nothing when it is still running then.
+  std::optional<int> Wait(double seconds);
+  bool Running();
+  void Kill();
+
+ private:
+  test::TempDir dir_;
+  test::TempDir runtime_;
+  int pid_ = -1;
+  std::optional<int> exit_code_;
+};
+
+QImage Screenshot();
+// Windows whose name matches the regular expression, visible ones only.
+std::vector<std::string> FindWindows(const std::string& name_regex);
+// Waits until a window of that name shows; its id.
+std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds);
+void Key(const std::string& keys, const std::string& window = "");
+void MouseMove(int x, int y);
+void Click(int button = 1);
+void Sleep(double seconds);
+
+}  // namespace lumivel::e2e

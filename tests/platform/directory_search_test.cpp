@@ -1,0 +1,142 @@
+// Directory search, folder lists and folder tests on real folders, under a
+// drive table of the test's own: C: and D: in a temporary folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "tests/support/file_fixture.h"
+
+namespace lumivel {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DirectorySearchTest : public ::testing::Test {
+ protected:
+  DirectorySearchTest() {
+    photos_ = temp_.MakeDir("d/Photos");
+    temp_.MakeDir("c");
+    for (const char* name : {"b.bmp", "a.JPG", "c.jpg", ".d.jpg"})
+      temp_.Write("d/Photos/" + std::string(name), "x");
+    // None of these is an ordinary file with a Windows name.
+    temp_.MakeDir("d/Photos/e.jpg");
+    fs::create_directory_symlink(temp_.path() + "/d", photos_ + "/f.jpg");
+    fs::create_symlink(photos_ + "/missing", photos_ + "/h.jpg");
+    mkfifo((photos_ + "/p.jpg").c_str(), 0600);
+    for (const char* name :
+         {"\xFF\xFE.jpg", "tab\t.jpg", "back\\slash.jpg", "what?.jpg", "a:b.jpg"}) {
+      temp_.Write("d/Photos/" + std::string(name), "x");
+    }
+    // A link to an ordinary file is found.
+    fs::create_symlink(photos_ + "/c.jpg", photos_ + "/g.jpg");
+
+    for (const char* name : {"Photos1.jpg", "photos2.JPG", "Other.jpg", "Photos3.bmp"}) {
+      temp_.Write("d/" + std::string(name), "x");
+    }
+  }
+
+  test::TempDir temp_;
+  std::string photos_;
+  FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d/"}}}};
+};
+
+struct SearchCase {
+  const char* path;
+  Names found;  // sorted
+};
+
+TEST_F(DirectorySearchTest, FindsOrdinaryFilesByPattern) {
+  const SearchCase cases[] = {
+      {"D:\\Photos\\*.jpg", {"a.JPG", "c.jpg", "g.jpg"}},
+      {"D:\\Photos\\*.bmp", {"b.bmp"}},
+      {"D:\\Photos\\*.JPG", {"a.JPG", "c.jpg", "g.jpg"}},
+      {"D:\\Photos\\*", {"a.JPG", "b.bmp", "c.jpg", "g.jpg"}},
+      {"D:\\Photos\\C.JPG", {"c.jpg"}},
+      {"D:\\Photos\\?.bmp", {"b.bmp"}},
+      {"D:/Photos/*.bmp", {"b.bmp"}},
+      // The pattern starts after the last backslash: no separator is added.
+      {"D:\\Photos*.jpg", {"Photos1.jpg", "photos2.JPG"}},
+      {"D:\\Photos*.bmp", {"Photos3.bmp"}},
+      {"D:*.jpg", {"Other.jpg", "Photos1.jpg", "photos2.JPG"}},
+      {"D:\\Photos\\..\\..\\..\\Photos\\*.bmp", {"b.bmp"}},
+      {"D:\\Photos\\", {}},
+      {"D:\\Photos\\d.jpg", {}},
+      {"D:\\Photos\\e.jpg", {}},
+      {"D:\\Missing\\*.jpg", {}},
+      {"D:\\Photos\\b.bmp\\*.jpg", {}},
+      {"C:\\*.jpg", {}},
+  };
+  for (const SearchCase& c : cases) {
+    EXPECT_EQ(Sorted(files_.DirectorySearch(c.path)), c.found) << c.path;
+  }
+}
+
+TEST_F(DirectorySearchTest, KeepsTheOrderOfTheFolderAndStopsAtTheCap) {
+  Names listed;
+  for (const auto& entry : fs::directory_iterator(photos_)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "a.JPG" || name == "b.bmp" || name == "c.jpg" || name == "g.jpg")
+      listed.push_back(name);
+  }
+  EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*"), listed);
+  EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*", 2), Names(listed.begin(), listed.begin() + 2));
+  EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*", 0), Names{});
+}
+
+TEST_F(DirectorySearchTest, UnreadableFolderGivesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  ASSERT_EQ(chmod(photos_.c_str(), 0), 0);
+  EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*.jpg"), Names{});
+}
+
+TEST_F(DirectorySearchTest, DriveNotReadyIsARunTimeError) {
+  try {
+    files_.DirectorySearch("E:\\Photos\\*.jpg");
+    FAIL() << "no error for a drive that is not ready";
+  } catch (const RuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Périphérique non prêt : E:");
+  }
+  EXPECT_THROW(files_.DirectorySearch(std::string("E:\\a\0b\\*.jpg", 12)), RuntimeError);
+  EXPECT_EQ(files_.DirectorySearch(std::string("D:\\a\0b\\*.jpg", 12)), Names{});
+}
+
+TEST_F(DirectorySearchTest, ListsFoldersSortedWithoutHiddenOnes) {
+  for (const char* name : {"beta", "Alpha", ".cache", "Été", "zulu"})
+    temp_.MakeDir("d/Tree/" + std::string(name));
+  temp_.Write("d/Tree/file", "x");
+  fs::create_directory_symlink(photos_, temp_.path() + "/d/Tree/Gamma");
+  fs::create_symlink(temp_.path() + "/d/Tree/file", temp_.path() + "/d/Tree/link-to-file");
+
+  EXPECT_EQ(files_.ListFolders("D:\\Tree\\"), (Names{"Alpha", "beta", "Été", "Gamma", "zulu"}));
+  EXPECT_EQ(files_.ListFolders("D:\\Tree"), files_.ListFolders("D:\\Tree\\"));
+  EXPECT_EQ(files_.ListFolders("D:\\Missing\\"), Names{});
+  EXPECT_THROW(files_.ListFolders("E:\\"), RuntimeError);
+}
+
+TEST_F(DirectorySearchTest, FolderExists) {
+  EXPECT_TRUE(files_.FolderExists("D:\\Photos\\"));
+  EXPECT_TRUE(files_.FolderExists("D:\\Photos"));
+  EXPECT_TRUE(files_.FolderExists("D:\\"));
+  EXPECT_TRUE(files_.FolderExists("D:\\Photos\\f.jpg"));  // a link to a folder
+  EXPECT_FALSE(files_.FolderExists("D:\\Photos\\b.bmp"));
+  EXPECT_FALSE(files_.FolderExists("D:\\Missing\\"));
+  EXPECT_FALSE(files_.FolderExists("E:\\"));
+  EXPECT_FALSE(files_.FolderExists(""));
+}
+
+}  // namespace
+}  // namespace lumivel

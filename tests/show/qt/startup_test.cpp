@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/qt/qt_dialogs.h"
+#include "tests/show/show_program_fixture.h"
+
+namespace lumivel {
+namespace {
+
+using test::ShowHarness;
+
+// Configure mode shows the real dialog, offscreen; the tests close it at once.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_show";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+void CloseTheDialogWhenItShows(ShowHarness& h) {
+  static std::unique_ptr<DialogToolkit> toolkit = (App(), qt::MakeQtDialogToolkit());
+  h.program->platform().dialogs = toolkit.get();
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
+}
+
+// What start-up does with the first two characters of the command line.
+TEST(StartUp, CommandLineChoosesTheMode) {
+  enum Mode { kPreview, kConfigure, kShow };
+  const struct {
+    const char* command_line;
+    Mode mode;
+  } cases[] = {
+      {"/p 1234", kPreview}, {"/p", kPreview},   {"/P", kShow},  {"/c:1234", kConfigure},
+      {"/cx", kConfigure},   {"/c", kConfigure}, {"/s", kShow},  {"", kShow},
+      {"/", kShow},          {"/C", kShow},      {"x/p", kShow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command_line);
+    ShowHarness h(c.command_line);  // no settings file
+    if (c.mode == kConfigure) CloseTheDialogWhenItShows(h);
+    const std::optional<int> code = h.Run(1'000'000);
+    ASSERT_TRUE(code.has_value());
+    if (c.mode == kShow) {
+      ASSERT_EQ(h.program->messages.shown.size(), 1u);
+      EXPECT_EQ(h.program->messages.shown[0].text, "Le paramétrage n'a pas été effectué");
+      EXPECT_EQ(h.program->messages.shown[0].title, "Lumivel");
+      EXPECT_EQ(*code, kExitReportedProblem);
+    } else {
+      EXPECT_TRUE(h.program->messages.shown.empty());
+      EXPECT_EQ(*code, kExitNormal);
+    }
+    EXPECT_FALSE(h.program->window_shown);
+    // Preview ends before anything is read: the defaults are still in place
+    // and the folder is not computed.
+    if (c.mode == kPreview) {
+      EXPECT_TRUE(h.stage().program_folder.empty());
+    }
+    if (c.mode == kConfigure) {
+      EXPECT_FALSE(h.form->show_timer.Enabled());
+    }
+  }
+}
+
+TEST(StartUp, AnotherCopyRunningEndsSilentlyInEveryMode) {
+  for (const char* command_line : {"/s", "/c", ""}) {
+    ShowHarness h(command_line);
+    h.WriteSettings(1000, "D:\\", 1, 10000);
+    h.Picture("a.bmp", 4, 4, 0xFF0000);
+    h.program->lock.another_copy = true;
+    EXPECT_EQ(h.Run(1'000'000), kExitNormal);
+    EXPECT_TRUE(h.program->messages.shown.empty());
+    EXPECT_FALSE(h.program->window_shown);
+  }
+}
+
+TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
+  ShowHarness h;
+  h.WriteSettings(1000, "D:\\Photos\\", 1, 10000);
+  h.Picture("Photos/b.bmp", 2, 2, 0x00FF00);
+  h.Picture("Photos/a.JPG", 2, 2, 0x0000FF);
+  h.Picture("Photos/.d.jpg", 2, 2, 0x0000FF);
+  h.root.MakeDir("d/Photos/folder.jpg");
+  EXPECT_EQ(h.Run(0), std::nullopt);
+  ASSERT_EQ(h.stage().picture_count, 2);
+  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"a.JPG", "b.bmp"}));
+  EXPECT_EQ(h.stage().picture_index, 1);
+  EXPECT_EQ(h.stage().current_transition, 0);
+  EXPECT_EQ(h.stage().program_folder, "C:\\prog\\");
+  EXPECT_TRUE(h.program->random.seeded);
+  EXPECT_TRUE(h.program->window_shown);
+  // Holders parked just beyond the lower right corner; the timer at 10 ms.
+  for (const PictureHolder* holder :
+       {&h.stage().blank_beside, &h.stage().blank_above_below, &h.stage().on_screen}) {
+    EXPECT_EQ(holder->Left(), 15360.0f);
+    EXPECT_EQ(holder->Top(), 11520.0f);
+  }
+  EXPECT_TRUE(h.form->show_timer.Enabled());
+  EXPECT_EQ(h.form->show_timer.Interval(), 10);
+  EXPECT_EQ(h.stage().canvas.WidthPixels(), 1024);
+  EXPECT_EQ(h.stage().canvas.Pixel(500, 400), kBackgroundColour);
+}
+
+TEST(StartUp, FolderWithoutPicturesIsReported) {
+  const struct {
+    const char* folder;
+    const char* make;
+    const char* text;
+  } cases[] = {
+      {"D:\\Vide\\", "d/Vide", "Le répertoire D:\\Vide\\ ne contient pas d'images"},
+      {"D:\\Absent\\", "d", "Le répertoire D:\\Absent\\ ne contient pas d'images"},
+      // Joined exactly as stored: D:\Photos*.jpg searches D:\ for Photos*.
+      {"D:\\Photos", "d/Photos", "Le répertoire D:\\Photos ne contient pas d'images"},
+  };
+  for (const auto& c : cases) {
+    ShowHarness h;
+    h.root.MakeDir(c.make);
+    h.Picture("Photos/inside.jpg", 2, 2, 0xFF0000);  // not found by D:\Photos*.jpg
+    h.WriteSettings(1000, c.folder, 1, 10000);
+    EXPECT_EQ(h.Run(1'000'000), kExitReportedProblem);
+    ASSERT_EQ(h.program->messages.shown.size(), 1u);
+    EXPECT_EQ(h.program->messages.shown[0].text, c.text);
+    EXPECT_EQ(h.program->messages.shown[0].title, "Lumivel");
+    EXPECT_FALSE(h.program->window_shown);
+  }
+}
+
+TEST(StartUp, FolderWithoutFinalBackslashSearchesTheParentForNamesThatBeginWithIt) {
+  ShowHarness h;
+  h.Picture("Photos1.jpg", 2, 2, 0xFF0000);
+  h.Picture("Photos/inside.jpg", 2, 2, 0xFF0000);
+  h.WriteSettings(1000, "D:\\Photos", 1, 10000);
+  EXPECT_EQ(h.Run(0), std::nullopt);
+  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"Photos1.jpg"}));
+}
+
+TEST(StartUp, DriveNotReadyIsARunTimeError) {
+  ShowHarness h;
+  h.WriteSettings(1000, "Q:\\Photos\\", 1, 10000);
+  EXPECT_EQ(h.Run(1'000'000), kExitRuntimeError);
+  ASSERT_EQ(h.program->messages.shown.size(), 1u);
+  EXPECT_EQ(h.program->messages.shown[0].title, "Lumivel");
+  EXPECT_NE(h.program->messages.shown[0].text.find("Erreur d'exécution"), std::string::npos);
+}
+
+// Any key or button release and any click ends the show; the clicks on the
+// holders end it without touching the timer.
+TEST(StartUp, InputEndsTheShow) {
+  using headless::Input;
+  for (Input input : {Input::KeyUp, Input::MouseUp, Input::Click, Input::CanvasKeyUp}) {
+    ShowHarness h;
+    h.WriteSettings(5000, "D:\\", 1, 10000);
+    h.Picture("a.bmp", 4, 4, 0xFF0000);
+    h.program->Schedule(input, 3'000'000);
+    EXPECT_EQ(h.Run(60'000'000), kExitNormal);
+    EXPECT_EQ(h.program->clock.Now(), 3'000'000);
+    EXPECT_FALSE(h.form->show_timer.Enabled());
+  }
+  ShowHarness h;
+  h.WriteSettings(5000, "D:\\", 1, 10000);
+  h.Picture("a.bmp", 4, 4, 0xFF0000);
+  ASSERT_EQ(h.Run(0), std::nullopt);
+  EXPECT_THROW(h.form->OnHolderClick(), ProgramEnd);
+  EXPECT_TRUE(h.form->show_timer.Enabled());
+}
+
+TEST(StartUp, WindowTakesTheScreenSize) {
+  ShowHarness h("/s", 640, 480);
+  h.WriteSettings(1000, "D:\\", 1, 10000);
+  h.Picture("a.bmp", 4, 4, 0xFF0000);
+  ASSERT_EQ(h.Run(0), std::nullopt);
+  h.form->OnResize(800, 600);
+  EXPECT_EQ(h.stage().canvas.WidthPixels(), 800);
+  EXPECT_EQ(h.stage().canvas.HeightPixels(), 600);
+  EXPECT_EQ(h.stage().canvas.BlankPicture()->WidthPixels(), 800);
+}
+
+}  // namespace
+}  // namespace lumivel

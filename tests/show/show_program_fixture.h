@@ -1,0 +1,47 @@
+#pragma once
+// A whole program on the headless backend: drives C: and D: in a temporary
+// folder, the program in C:\prog\, pictures wherever a test puts them.
+
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless_platform.h"
+#include "show/show_window.h"
+#include "tests/support/file_fixture.h"
+
+namespace lumivel::test {
+
+class ShowHarness {
+ public:
+  explicit ShowHarness(std::string command_line = "/s", int screen_w = 1024, int screen_h = 768) {
+    root.MakeDir("c/prog");
+    root.MakeDir("d");
+    DriveTable table;
+    table.drives['C'] = root.path() + "/c/";
+    table.drives['D'] = root.path() + "/d/";
+    program = std::make_unique<headless::HeadlessProgram>(std::move(command_line), table, screen_w,
+                                                          screen_h);
+    program->files.SetProgramFolder("C:\\prog\\");
+    form = std::make_unique<ShowWindow>(program->platform());
+  }
+
+  // Writes Lumivel.par as the dialog would.
+  void WriteSettings(int interval, const std::string& folder, int transition, int delay) {
+    root.Write("c/prog/Lumivel.par", " " + std::to_string(interval) + " \r\n" + folder + "\r\n" +
+                                         std::to_string(transition) + "\r\n " +
+                                         std::to_string(delay) + " \r\n");
+  }
+  // A picture file below drive D:.
+  void Picture(const std::string& d_path, int w, int h, std::uint32_t rgb) {
+    root.Write("d/" + d_path, BmpBytes(w, h, rgb));
+  }
+
+  std::optional<int> Run(Micros until) { return program->Run(*form, until); }
+  Stage& stage() { return form->stage; }
+
+  TempDir root;
+  std::unique_ptr<headless::HeadlessProgram> program;
+  std::unique_ptr<ShowWindow> form;
+};
+
+}  // namespace lumivel::test

@@ -1,0 +1,94 @@
+#include "tests/support/file_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace lumivel::test {
+
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "lumivel-test-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave folders without permissions; give them back first.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+  const std::filesystem::path p = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+  return p.string();
+}
+
+std::string TempDir::MakeDir(const std::string& name) const {
+  const std::filesystem::path p = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(p);
+  return p.string();
+}
+
+std::string ReadAll(const std::string& host_path) {
+  std::ifstream in(host_path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+
+void Put(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+template <class Colour>
+std::string Bmp(int width, int height, Colour colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string s;
+  s += "BM";
+  Put(s, 54 + stride * height, 4);
+  Put(s, 0, 4);
+  Put(s, 54, 4);
+  Put(s, 40, 4);
+  Put(s, std::uint32_t(width), 4);
+  Put(s, std::uint32_t(height), 4);
+  Put(s, 1, 2);
+  Put(s, 24, 2);
+  Put(s, 0, 4);
+  Put(s, std::uint32_t(stride * height), 4);
+  Put(s, 2835, 4);
+  Put(s, 2835, 4);
+  Put(s, 0, 4);
+  Put(s, 0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) Put(s, colour(x, y) & 0xFFFFFF, 3);
+    s.append(std::size_t(stride - width * 3), '\0');
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string BmpBytes(int width, int height, std::uint32_t (*colour)(int x, int y)) {
+  return Bmp(width, height, colour);
+}
+
+std::string BmpBytes(int width, int height, std::uint32_t rgb) {
+  return Bmp(width, height, [rgb](int, int) { return rgb; });
+}
+
+}  // namespace lumivel::test

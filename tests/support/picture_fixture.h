@@ -1,0 +1,82 @@
+#pragma once
+// Picture files written byte by byte, so that a test knows every pixel of them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/picture.h"
+#include "platform/picture_file.h"
+#include "tests/support/file_fixture.h"
+
+namespace lumivel::test {
+
+using PixelRows = std::vector<std::vector<std::uint32_t>>;  // top row first
+
+struct BmpSpec {
+  int width = 0;
+  int height = 0;  // as shown; top_down stores it negative
+  int bits = 24;
+  int compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+  bool top_down = false;
+  std::vector<std::uint32_t> palette;  // 0xRRGGBB
+  // Bit fields: red, green, blue and alpha masks, written in a version 5 header.
+  std::vector<std::uint32_t> masks;
+  std::string data;  // the pixel bytes as stored
+};
+
+std::string MakeBmp(const BmpSpec& layout);
+
+// Rows of values (palette indexes, 16-bit words, 0xRRGGBB or 0xAARRGGBB) packed
+// as a BMP stores them: bottom row first unless top_down, each row padded to 4 bytes.
+std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down = false);
+
+// A baseline JPEG whose 8x8 blocks are flat: only their DC coefficient is coded,
+// so a decoder gives back every level exactly.
+struct FlatJpeg {
+  int width = 8;  // what the frame header claims
+  int height = 8;
+  int components = 1;  // 1 grey, 3 YCbCr, 4 CMYK (stored inverted, as with an Adobe marker)
+  bool adobe_marker = false;
+  // Levels of each block, blocks in raster order, one level per component; the
+  // last entry holds for the blocks after it.
+  std::vector<std::vector<int>> levels = {{128}};
+  // Only this many blocks are coded and the end marker is left out, as in a
+  // truncated file; -1 codes them all.
+  long long coded_blocks = -1;
+  bool headers_only = false;  // stop after the scan header
+};
+
+std::string MakeFlatJpeg(const FlatJpeg& layout);
+
+// Peak resident memory of the process in bytes, and a fresh start for it (the
+// peak is reset to the current size where the system allows it).
+long long PeakResidentBytes();
+long long ResidentBytes();
+void ResetPeakResident();
+
+// A drive C: in a temporary folder, and the decoder the program uses.
+class PictureFolder {
+ public:
+  PictureFolder();
+  // Writes the bytes to C:\photos\<name>, and returns that path.
+  std::string Put(const std::string& name, const std::string& bytes) const;
+  std::string HostPath(const std::string& name) const { return dir_.File("photos/" + name); }
+  PicturePtr Load(const std::string& windows_path) const;
+  // Writes the bytes and loads them back.
+  PicturePtr PutAndLoad(const std::string& name, const std::string& bytes) const {
+    return Load(Put(name, bytes));
+  }
+  PictureDecoder& Decoder() const { return *decoder_; }
+
+ private:
+  TempDir dir_;
+  FileSystem files_;
+  std::unique_ptr<PictureDecoder> decoder_;
+};
+
+PixelRows RowsOf(const Picture& picture);
+
+}  // namespace lumivel::test
