@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing Lumivel needs on Debian 12 (only what is
-# missing), then configures and builds it in build/.
+# Installs what Lumivel needs on Debian 12 (only what is missing, with sudo when
+# not root), then configures build/ and builds there.
+#
+#   scripts/setup.sh program   what building and running the program needs; builds the program
+#   scripts/setup.sh [tests]   that and what the tests, benchmarks and fuzzing need; builds all
+#
+# LUMIVEL_BUILD_TYPE (RelWithDebInfo) is the build type of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs xvfb xdotool x11-utils imagemagick fonts-dejavu-core
-  libxcb1-dev clang libclang-rt-14-dev
+mode=${1:-tests}
+program_packages=(cmake ninja-build g++ qt6-base-dev libxcb1-dev fonts-dejavu-core)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs xvfb xdotool x11-utils
+  imagemagick clang libclang-rt-14-dev
 )
+case $mode in
+  program) packages=("${program_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [program|tests]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,5 +34,16 @@ if ((${#missing[@]})); then
 fi
 
 build_type=${LUMIVEL_BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON >/dev/null
-cmake --build build
+if [ "$mode" = program ]; then
+  # A build/ already set up keeps its tests; a new one goes without them, and
+  # so without their packages.
+  options=()
+  [ -f build/CMakeCache.txt ] || options=(-DLUMIVEL_TESTS=OFF -DLUMIVEL_BENCH=OFF)
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON \
+    "${options[@]}" >/dev/null
+  cmake --build build --target lumivel
+else
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON \
+    -DLUMIVEL_TESTS=ON -DLUMIVEL_BENCH=ON >/dev/null
+  cmake --build build
+fi
