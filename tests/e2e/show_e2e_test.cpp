@@ -1,7 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <QImageWriter>
 #include <filesystem>
 #include <map>
 
@@ -10,8 +9,8 @@
 namespace lumivel::e2e {
 namespace {
 
-constexpr QRgb kBackground = 0xFF050000u;
-constexpr QRgb kBlack = 0xFF000000u;
+constexpr std::uint32_t kBackground = 0xFF050000u;
+constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // The .bmp names of a folder in the order the folder lists them, which is the
 // order the show takes them in.
@@ -29,17 +28,17 @@ std::vector<std::string> ListedBitmaps(const std::string& folder) {
 
 // Number of pixels that differ from what a picture of this colour standing
 // exactly at its place on the background would show.
-long Mismatches(const QImage& shot, QRect place, QRgb colour) {
+long Mismatches(const Shot& shot, Box place, std::uint32_t colour) {
   long n = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      n += shot.pixel(x, y) != (place.contains(x, y) ? colour : kBackground);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      n += shot.Pixel(x, y) != (place.Contains(x, y) ? colour : kBackground);
   return n;
 }
 
 TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
   Program program;
-  const std::map<std::string, QRgb> colours = {
+  const std::map<std::string, std::uint32_t> colours = {
       {"rouge.bmp", 0xFFC02020u}, {"vert.bmp", 0xFF20C020u}, {"bleu.bmp", 0xFF2020C0u}};
   for (const auto& [name, rgb] : colours) {
     std::filesystem::path p = program.PictureFolder() + "/" + name;
@@ -55,10 +54,10 @@ TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
   ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
 
   // Settled screens, one entry per picture shown.
-  const QRect place(352, 264, 320, 240);
+  const Box place{352, 264, 320, 240};
   std::vector<std::string> seen;
   for (int i = 0; i < 200 && seen.size() < 4; ++i) {
-    const QImage shot = Screenshot();
+    const Shot shot = Screenshot();
     for (const auto& [name, rgb] : colours) {
       if (Mismatches(shot, place, rgb) == 0 && (seen.empty() || seen.back() != name)) {
         seen.push_back(name);
@@ -75,10 +74,9 @@ TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
 TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   Program program;
   // The .jpg comes first in the list: the large picture, then the small one.
-  QImage large(800, 600, QImage::Format_RGB32);
-  large.fill(QColor(200, 180, 40));
-  ASSERT_TRUE(
-      large.save(QString::fromStdString(program.PictureFolder() + "/grande.jpg"), "JPEG", 90));
+  const std::string large = program.PictureFolder() + "/grande.jpg";
+  ASSERT_EQ(Shell("convert -size 800x600 'xc:rgb(200,180,40)' -quality 90 '" + large + "'").code,
+            0);
   const std::string small = test::BmpBytes(200, 150, 0x3060F0);
   FILE* f = fopen((program.PictureFolder() + "/petite.bmp").c_str(), "wb");
   fwrite(small.data(), 1, small.size(), f);
@@ -88,29 +86,29 @@ TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
 
   // Wait until the small picture has arrived after the large one left.
-  const QRect small_place(412, 309, 200, 150);
-  QImage shot;
+  const Box small_place{412, 309, 200, 150};
+  Shot shot;
   bool arrived = false;
   for (int i = 0; i < 200 && !arrived; ++i) {
     Sleep(0.05);
     shot = Screenshot();
-    arrived = shot.pixel(512, 384) == 0xFF3060F0u && shot.pixel(150, 100) == kBlack;
+    arrived = shot.Pixel(512, 384) == 0xFF3060F0u && shot.Pixel(150, 100) == kBlack;
   }
   ASSERT_TRUE(arrived);
   Sleep(0.3);  // the entry paints its last rows
   shot = Screenshot();
   // The closing line lies 10 pixels above the screen's middle: row 374.
-  const QRect large_place(112, 84, 800, 600);
+  const Box large_place{112, 84, 800, 600};
   long wrong = 0;
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x) {
-      if (small_place.contains(x, y)) {
-        wrong += shot.pixel(x, y) != 0xFF3060F0u;
+      if (small_place.Contains(x, y)) {
+        wrong += shot.Pixel(x, y) != 0xFF3060F0u;
         continue;
       }
       const bool blank_right_of_new = x >= 612 && y >= 309;  // the cycle's closing blank
-      const bool erased = large_place.contains(x, y) && y < 374 && !blank_right_of_new;
-      wrong += shot.pixel(x, y) != (erased ? kBlack : kBackground);
+      const bool erased = large_place.Contains(x, y) && y < 374 && !blank_right_of_new;
+      wrong += shot.Pixel(x, y) != (erased ? kBlack : kBackground);
     }
   EXPECT_EQ(wrong, 0);
   Key("Escape");

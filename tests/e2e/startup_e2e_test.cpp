@@ -5,14 +5,13 @@
 namespace lumivel::e2e {
 namespace {
 
-constexpr QRgb kBackground = 0xFF050000u;
+constexpr std::uint32_t kBackground = 0xFF050000u;
 
 // Share of the screen's pixels that have exactly this colour.
-double Share(const QImage& image, QRgb colour) {
+double Share(const Shot& shot, std::uint32_t colour) {
   long n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-  return double(n) / (double(image.width()) * image.height());
+  for (std::uint32_t pixel : shot.pixels) n += pixel == colour;
+  return double(n) / (double(shot.width) * shot.height);
 }
 
 // Starts a show of one small white picture with the given transition and
@@ -62,8 +61,8 @@ TEST(StartUpOnX, ShowCoversTheScreenAndEndsOnAKeyButNotOnAMouseMove) {
   // No transition: the picture is never drawn and the screen stays near-black.
   StartShowOfOnePicture(program, pictures, 0, {"/s"});
   Sleep(0.5);
-  const QImage shot = Screenshot();
-  ASSERT_EQ(shot.width(), 1024);
+  const Shot shot = Screenshot();
+  ASSERT_EQ(shot.width, 1024);
   EXPECT_EQ(Share(shot, kBackground), 1.0);
 
   MouseMove(100, 100);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -149,14 +150,31 @@ void Program::Kill() {
   }
 }
 
-QImage Screenshot() {
+Shot Screenshot() {
   const std::string file = (std::filesystem::temp_directory_path() /
-                            ("lumivel-shot-" + std::to_string(getpid()) + ".png"))
+                            ("lumivel-shot-" + std::to_string(getpid()) + ".ppm"))
                                .string();
-  Shell("import -window root " + Quote(file) + " 2>/dev/null");
-  QImage image(QString::fromStdString(file));
+  Shell("import -window root -depth 8 " + Quote(file) + " 2>/dev/null");
+  // A binary PPM: "P6", width, height and the largest value, then RGB bytes.
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, largest = 0;
+  in >> magic >> width >> height >> largest;
+  in.get();
+  Shot shot;
+  if (in && magic == "P6" && largest == 255 && width > 0 && height > 0) {
+    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+    if (in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) {
+      shot.width = width;
+      shot.height = height;
+      shot.pixels.resize(std::size_t(width) * height);
+      for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
+                         std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    }
+  }
   std::filesystem::remove(file);
-  return image.convertToFormat(QImage::Format_RGB32);
+  return shot;
 }
 
 std::vector<std::string> FindWindows(const std::string& name_regex) {

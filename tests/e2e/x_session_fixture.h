@@ -3,7 +3,7 @@
 // in a folder of its own, and the tools a person would use on them: keys,
 // mouse, screenshots, window lookup.
 
-#include <QImage>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,7 +59,24 @@ class Program {
   std::optional<int> exit_code_;
 };
 
-QImage Screenshot();
+// A rectangle of the screen in pixels.
+struct Box {
+  int x, y, width, height;
+  bool Contains(int px, int py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
+};
+
+// The screen's pixels as 0xFFRRGGBB, rows top first.
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t Pixel(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// The whole screen; an empty shot when it could not be taken.
+Shot Screenshot();
 // Windows whose name matches the regular expression, visible ones only.
 std::vector<std::string> FindWindows(const std::string& name_regex);
 // Waits until a window of that name shows; its id.
