@@ -30,6 +30,7 @@
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
 #include "platform/pixel_pool.h"
+#include "platform/posix/posix_system.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 
 extern char** environ;
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]).rfind("--turns=", 0) == 0) turns = std::atoi(argv[i] + 8);
 
   PictureFiles pictures;
-  const FileSystem files(DriveTable::Default());
+  const FileSystem files(DriveTable::Default(), posix::System());
   auto pool = std::make_shared<PixelPool>();
   const auto decoder = MakeQtPictureDecoder(pool);
   const auto without_pool = MakeQtPictureDecoder(nullptr);

@@ -1,17 +1,11 @@
 #include "platform/file_system.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <memory>
 #include <tuple>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/path_parts.h"
 #include "platform/utf8.h"
 
 namespace lumivel {
@@ -81,15 +75,13 @@ std::vector<char32_t> FoldedChars(std::string_view text) {
   return out;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr std::string_view kWindowsSeparators = "\\/";
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsSeparator(char c) { return kWindowsSeparators.find(c) != std::string_view::npos; }
 
 bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
 }
-
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 // A name that can stand in a Windows path: joined to its folder it names this
 // file and no other.
@@ -117,71 +109,31 @@ bool IsWindowsName(std::string_view name) {
   return true;
 }
 
-std::vector<std::string> HostComponents(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t pos = 0;
-  while (pos <= path.size()) {
-    const std::size_t end = std::min(path.find('/', pos), path.size());
-    const std::string_view part = path.substr(pos, end - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
-    }
-    pos = end + 1;
-  }
-  return parts;
-}
-
-bool IsPrefix(const std::vector<std::string>& prefix, const std::vector<std::string>& parts) {
+bool IsPrefix(const std::vector<std::string_view>& prefix,
+              const std::vector<std::string_view>& parts) {
   return prefix.size() <= parts.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-DirHandle OpenFolder(const std::string& host_folder) {
-  const int fd = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* dir = fdopendir(fd);
-  if (!dir) close(fd);
-  return DirHandle(dir);
-}
-
-enum class EntryKind { File, Folder, Other };
-
-// Links are followed: a link to a file is a file, a link to a folder a folder.
-EntryKind KindOf(DIR* dir, const dirent& entry) {
-  if (entry.d_type == DT_REG) return EntryKind::File;
-  if (entry.d_type == DT_DIR) return EntryKind::Folder;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::Other;
-  struct stat st;
-  if (fstatat(dirfd(dir), entry.d_name, &st, 0) != 0) return EntryKind::Other;
-  if (S_ISREG(st.st_mode)) return EntryKind::File;
-  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-  return EntryKind::Other;
-}
-
-// Calls take(name, kind) for every visible entry with a Windows name, until it
+// Calls take(entry) for every visible entry with a Windows name, until it
 // returns false. A folder that cannot be opened or read further just ends.
 template <class Take>
-void ForEachEntry(const std::string& host_folder, Take&& take) {
-  DirHandle dir = OpenFolder(host_folder);
-  if (!dir) return;
-  while (true) {
-    const dirent* entry = readdir(dir.get());
-    if (!entry) return;
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !IsWindowsName(name)) continue;
-    if (!take(name, [&] { return KindOf(dir.get(), *entry); })) return;
-  }
+void ForEachEntry(const FileTree& tree, const std::string& host_folder, Take&& take) {
+  tree.List(host_folder, [&](const FolderEntry& entry) {
+    const std::string_view name = entry.Name();
+    if (name.empty() || name[0] == '.' || !IsWindowsName(name)) return true;
+    return take(entry);
+  });
 }
 
 }  // namespace
 
 DriveTable DriveTable::Default() { return DriveTable{{{'C', "/"}}}; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperDriveLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+std::string DriveText(char letter) { return std::string(1, letter) + ":"; }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   const std::vector<char32_t> p = FoldedChars(pattern);
@@ -222,16 +174,16 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
-FileSystem::FileSystem(DriveTable drives) {
+FileSystem::FileSystem(DriveTable drives, const HostSystem& host) : host_(host) {
   for (auto& [letter, folder] : drives.drives) {
     std::string host = folder;
     if (host.empty() || host.back() != '/') host += '/';
-    drives_.drives[UpperLetter(letter)] = std::move(host);
+    drives_.drives[UpperDriveLetter(letter)] = std::move(host);
   }
 }
 
 bool FileSystem::DriveReady(char letter) const {
-  return drives_.drives.count(UpperLetter(letter)) != 0;
+  return drives_.drives.count(UpperDriveLetter(letter)) != 0;
 }
 
 std::string FileSystem::ToHostPath(std::string_view windows_path) const {
@@ -242,7 +194,7 @@ std::string FileSystem::ToHostPath(std::string_view windows_path) const {
   std::string_view rest = windows_path;
   char letter = 'C';  // a path without a drive lies on the current drive
   if (HasDrive(rest)) {
-    letter = UpperLetter(rest[0]);
+    letter = UpperDriveLetter(rest[0]);
     rest.remove_prefix(2);
   } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
     throw RuntimeError("Chemin réseau non disponible : " + std::string(windows_path));
@@ -252,20 +204,7 @@ std::string FileSystem::ToHostPath(std::string_view windows_path) const {
     throw RuntimeError(std::string("Périphérique non prêt : ") + letter + ":");
   }
 
-  std::vector<std::string_view> parts;
-  std::size_t pos = 0;
-  while (pos <= rest.size()) {
-    std::size_t end = pos;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view part = rest.substr(pos, end - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = end + 1;
-  }
-
+  const std::vector<std::string_view> parts = LexicalComponents(rest, kWindowsSeparators);
   std::string host = drive->second;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) host += '/';
@@ -277,7 +216,7 @@ std::string FileSystem::ToHostPath(std::string_view windows_path) const {
 
 std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path) const {
   if (host_path.empty() || host_path[0] != '/') return std::nullopt;
-  const std::vector<std::string> parts = HostComponents(host_path);
+  const std::vector<std::string_view> parts = LexicalComponents(host_path, "/");
 
   // Lexically first; a drive folder reached through a link also by its real place.
   char best_letter = 0;
@@ -286,11 +225,11 @@ std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path)
     for (const auto& [letter, folder] : drives_.drives) {
       std::string candidate = folder;
       if (pass == 1) {
-        char resolved[PATH_MAX];
-        if (!realpath(folder.c_str(), resolved)) continue;
-        candidate = resolved;
+        std::optional<std::string> real = host_.tree.RealPath(folder);
+        if (!real) continue;
+        candidate = std::move(*real);
       }
-      const std::vector<std::string> prefix = HostComponents(candidate);
+      const std::vector<std::string_view> prefix = LexicalComponents(candidate, "/");
       if (IsPrefix(prefix, parts) && (best_letter == 0 || prefix.size() > best_length)) {
         best_letter = letter;
         best_length = prefix.size();
@@ -311,17 +250,13 @@ std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path)
 
 std::vector<std::string> FileSystem::DirectorySearch(std::string_view windows_path_with_pattern,
                                                      std::size_t max_names) const {
-  const std::string_view path = windows_path_with_pattern;
-  std::size_t split = 0;
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) {
-      split = i;
-      break;
-    }
+  const PathSplit split = SplitAtLastSeparator(windows_path_with_pattern, kWindowsSeparators);
+  std::string_view folder = split.folder;
+  std::string_view pattern = split.name;
+  if (folder.empty() && HasDrive(pattern)) {
+    folder = pattern.substr(0, 2);
+    pattern.remove_prefix(2);
   }
-  if (split == 0 && HasDrive(path)) split = 2;
-  const std::string_view folder = path.substr(0, split);
-  const std::string_view pattern = path.substr(split);
 
   std::vector<std::string> names;
   // Such a folder cannot exist; its drive is still checked.
@@ -331,8 +266,9 @@ std::vector<std::string> FileSystem::DirectorySearch(std::string_view windows_pa
   }
   const std::string host_folder = ToHostPath(folder);
   if (pattern.empty() || max_names == 0) return names;
-  ForEachEntry(host_folder, [&](std::string_view name, auto kind) {
-    if (WildcardMatch(pattern, name) && kind() == EntryKind::File) names.emplace_back(name);
+  ForEachEntry(host_.tree, host_folder, [&](const FolderEntry& entry) {
+    if (WildcardMatch(pattern, entry.Name()) && entry.Kind() == EntryKind::File)
+      names.emplace_back(entry.Name());
     return names.size() < max_names;
   });
   return names;
@@ -346,8 +282,9 @@ std::vector<std::string> FileSystem::ListFolders(std::string_view windows_folder
     }
   };
   std::vector<Keyed> keyed;
-  ForEachEntry(ToHostPath(windows_folder), [&](std::string_view name, auto kind) {
-    if (kind() == EntryKind::Folder)
+  ForEachEntry(host_.tree, ToHostPath(windows_folder), [&](const FolderEntry& entry) {
+    const std::string_view name = entry.Name();
+    if (entry.Kind() == EntryKind::Folder)
       keyed.push_back({SortKey(name), UpperCase(name), std::string(name)});
     return true;
   });
@@ -366,8 +303,7 @@ bool FileSystem::FolderExists(std::string_view windows_folder) const {
   } catch (const RuntimeError&) {
     return false;
   }
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return host_.tree.KindOf(host) == EntryKind::Folder;
 }
 
 std::string FileSystem::ProgramFolder() const {
@@ -375,19 +311,10 @@ std::string FileSystem::ProgramFolder() const {
   if (program_folder_) {
     folder = *program_folder_;
   } else {
-    std::string exe(256, '\0');
-    while (true) {
-      const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
-      if (n < 0) throw RuntimeError("Dossier du programme introuvable");
-      if (static_cast<std::size_t>(n) < exe.size()) {
-        exe.resize(static_cast<std::size_t>(n));
-        break;
-      }
-      exe.resize(exe.size() * 2);
-    }
-    const std::string host_folder = exe.substr(0, exe.rfind('/') + 1);
-    const std::optional<std::string> windows = ToWindowsPath(host_folder);
-    if (!windows) throw RuntimeError("Dossier du programme introuvable : " + host_folder);
+    const std::optional<std::string> host_folder = host_.folders.ProgramFolder();
+    if (!host_folder) throw RuntimeError("Dossier du programme introuvable");
+    const std::optional<std::string> windows = ToWindowsPath(*host_folder);
+    if (!windows) throw RuntimeError("Dossier du programme introuvable : " + *host_folder);
     folder = *windows;
   }
   if (folder.empty() || folder.back() != '\\') folder += '\\';

@@ -1,7 +1,7 @@
 #pragma once
 // Files seen the way the show's own system names them: a drive letter, a colon
 // and backslashes ("D:\Photos\"). Only this layer turns such a path into a host
-// path, through a drive table.
+// path, through a drive table; the host itself is reached through HostSystem.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_system.h"
+
 namespace lumivel {
 
 // Drive letters (upper case) to host folders (absolute, ending in "/").
@@ -19,6 +21,11 @@ struct DriveTable {
   // One drive, C:, for the host's root folder.
   static DriveTable Default();
 };
+
+// Drive letters are ASCII letters, held in capitals; "D:" names the drive.
+bool IsDriveLetter(char c);
+char UpperDriveLetter(char c);
+std::string DriveText(char letter);
 
 // A name matches a pattern of * (any run) and ? (any one character), letter
 // case ignored.
@@ -30,9 +37,10 @@ std::string UpperCase(std::string_view text);
 
 class FileSystem {
  public:
-  explicit FileSystem(DriveTable drives);
+  FileSystem(DriveTable drives, const HostSystem& host);
 
   const DriveTable& Drives() const { return drives_; }
+  const HostSystem& Host() const { return host_; }
 
   // "D:\Photos\a.jpg" as a host path. ".." never climbs above the drive's root.
   // A drive that is not in the table is not ready: a run-time error.
@@ -60,14 +68,15 @@ class FileSystem {
 
  private:
   DriveTable drives_;
+  HostSystem host_;
   std::optional<std::string> program_folder_;
 };
 
 // Text files: Windows-1252 with CR LF on disk, UTF-8 in memory.
 // The bytes of a file, at most max_bytes of them; a file that cannot be opened
 // or read is a run-time error naming it.
-std::string ReadFileBytes(const std::string& host_path, std::size_t max_bytes,
-                          const std::string& shown_name);
+std::string ReadFileBytes(const FileReader& reader, const std::string& host_path,
+                          std::size_t max_bytes, const std::string& shown_name);
 // One line of the file as UTF-8: taken as UTF-8 when it is valid UTF-8,
 // otherwise as Windows-1252.
 std::string DecodeTextLine(std::string_view bytes);
@@ -76,10 +85,9 @@ std::string DecodeTextLine(std::string_view bytes);
 // kept in UTF-8 too, so that DecodeTextLine always gives the line back.
 std::string EncodeTextLine(std::string_view utf8);
 // Replaces the file atomically with the lines (UTF-8, each written through
-// EncodeTextLine and ended by CR LF): a temporary file beside it, flushed, then
-// renamed over it. A failure leaves the earlier file as it was and is a
-// run-time error naming the file.
-void WriteTextFileAtomically(const std::string& host_path, const std::vector<std::string>& lines,
-                             const std::string& shown_name);
+// EncodeTextLine and ended by CR LF), see FileReplacer. A failure leaves the
+// earlier file as it was and is a run-time error naming the file.
+void WriteTextFileAtomically(const FileReplacer& replacer, const std::string& host_path,
+                             const std::vector<std::string>& lines, const std::string& shown_name);
 
 }  // namespace lumivel

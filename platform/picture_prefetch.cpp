@@ -1,11 +1,5 @@
 #include "platform/picture_prefetch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "platform/errors.h"
@@ -15,67 +9,7 @@ namespace lumivel {
 namespace {
 
 // A larger file is not decoded ahead: its bytes would be kept twice.
-constexpr long long kMaxKeptBytes = 64LL * 1024 * 1024;
-
-class ReadOnlyFile {
- public:
-  // Not blocking, regular files only, as the decoder opens them.
-  explicit ReadOnlyFile(const std::string& host_path)
-      : fd_(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
-  }
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  long long Size() const { return size_; }  // -1 when unusable
-  // Up to n bytes; 0 at the end, -1 on an error.
-  ssize_t Read(char* into, std::size_t n) {
-    while (true) {
-      const ssize_t got = ::read(fd_, into, n);
-      if (got >= 0 || errno != EINTR) return got;
-    }
-  }
-
- private:
-  int fd_;
-  long long size_ = -1;
-};
-
-std::optional<std::string> ReadWhole(const std::string& host_path) {
-  ReadOnlyFile file(host_path);
-  if (file.Size() < 0 || file.Size() > kMaxKeptBytes) return std::nullopt;
-  std::string bytes(std::size_t(file.Size()) + 1, '\0');  // one more, to see it did not grow
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t got = file.Read(bytes.data() + have, bytes.size() - have);
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    have += std::size_t(got);
-  }
-  if (have != std::size_t(file.Size())) return std::nullopt;
-  bytes.resize(have);
-  return bytes;
-}
-
-bool StillHolds(const std::string& host_path, const std::string& bytes) {
-  ReadOnlyFile file(host_path);
-  if (file.Size() != static_cast<long long>(bytes.size())) return false;
-  char buffer[64 * 1024];
-  std::size_t at = 0;
-  while (true) {
-    const ssize_t got = file.Read(buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return at == bytes.size();
-    if (std::size_t(got) > bytes.size() - at ||
-        std::memcmp(buffer, bytes.data() + at, std::size_t(got)) != 0)
-      return false;
-    at += std::size_t(got);
-  }
-}
+constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -86,7 +20,7 @@ PicturePrefetcher::~PicturePrefetcher() {
 PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path,
                                                     const std::string& windows_path) const {
   Result r;
-  r.bytes = ReadWhole(host_path);
+  r.bytes = files_.Host().identity.WholeContents(host_path, kMaxKeptBytes);
   if (!r.bytes) return r;
   try {
     r.picture = decoder_.Decode(host_path, windows_path);
@@ -94,7 +28,7 @@ PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path
     r.error = std::current_exception();
   }
   // The decoder read the file between the two readings: it saw these bytes.
-  if (!StillHolds(host_path, *r.bytes)) r = Result{};
+  if (!files_.Host().identity.StillHolds(host_path, *r.bytes)) r = Result{};
   return r;
 }
 
@@ -120,7 +54,7 @@ void PicturePrefetcher::Prefetch(const std::string& windows_path) {
 PicturePtr PicturePrefetcher::Load(const std::string& windows_path) {
   if (pending_.valid() && pending_path_ == windows_path) {
     Result r = pending_.get();
-    if (r.bytes && StillHolds(files_.ToHostPath(windows_path), *r.bytes)) {
+    if (r.bytes && files_.Host().identity.StillHolds(files_.ToHostPath(windows_path), *r.bytes)) {
       if (r.error) std::rethrow_exception(r.error);
       ++served_ahead;
       return r.picture;

@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/timer.h"
+#include "platform/user_folders.h"
 
 namespace lumivel {
 
@@ -24,6 +25,7 @@ struct Platform {
   TimerBackend& timer;
   MessageBoxes& messages;
   FileSystem& files;
+  const UserFolders& folders;
   RandomSource& random;
   InstanceLock& lock;
   PictureDecoder& decoder;

@@ -1,6 +1,5 @@
 #include "settings/settings_dialog.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "platform/errors.h"
@@ -123,9 +122,9 @@ void SettingsDialog::FallBack() {
   }
   // Systems other than Windows rarely have C:\Windows\: open the user's home
   // folder, or else the root of C:. Past that there is nothing left to open.
-  const char* home = std::getenv("HOME");
+  const std::optional<std::string> home = platform_.folders.HomeFolder();
   const std::optional<std::string> home_folder =
-      home ? platform_.files.ToWindowsPath(home) : std::nullopt;
+      home ? platform_.files.ToWindowsPath(*home) : std::nullopt;
   for (const std::string& folder : {home_folder.value_or(""), std::string("C:\\")}) {
     if (folder.empty()) continue;
     try {

@@ -146,8 +146,8 @@ bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Se
   const std::string shown_name = app_folder + found[0];
   std::optional<ItemReader> reader;
   SkipOnError([&] {
-    std::string bytes =
-        ReadFileBytes(files.ToHostPath(shown_name), kMaxSettingsBytes + 1, shown_name);
+    std::string bytes = ReadFileBytes(files.Host().reader, files.ToHostPath(shown_name),
+                                      kMaxSettingsBytes + 1, shown_name);
     const bool cut = bytes.size() > kMaxSettingsBytes;
     if (cut) bytes.resize(kMaxSettingsBytes);
     reader.emplace(DecodeLines(bytes), cut);
@@ -177,7 +177,7 @@ void WriteSettingsFile(const FileSystem& files, Int16 display_interval,
       std::to_string(transition_setting),
       PrintedNumber(animation_delay),
   };
-  WriteTextFileAtomically(files.ToHostPath(shown_name), lines, shown_name);
+  WriteTextFileAtomically(files.Host().replacer, files.ToHostPath(shown_name), lines, shown_name);
 }
 
 }  // namespace lumivel

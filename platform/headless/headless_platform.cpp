@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dispatch.h"
+#include "platform/posix/posix_system.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 
 namespace lumivel::headless {
@@ -32,15 +33,32 @@ float ScriptedRandom::NextSingle() {
   return v;
 }
 
+namespace {
+
+HostSystem RealFilesWith(const UserFolders& folders) {
+  const HostSystem& real = posix::System();
+  return {real.tree, real.reader, real.replacer, real.identity, folders};
+}
+
+}  // namespace
+
 HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px,
                                  int screen_h_px, double hz)
     : screen(screen_w_px, screen_h_px, hz),
       timer(clock),
       messages(clock),
-      files(std::move(drives)),
+      files(std::move(drives), RealFilesWith(folders)),
       decoder(MakeQtPictureDecoder()),
-      platform_{
-          std::move(command_line), screen, clock, timer, messages, files, random, lock, *decoder} {}
+      platform_{std::move(command_line),
+                screen,
+                clock,
+                timer,
+                messages,
+                files,
+                folders,
+                random,
+                lock,
+                *decoder} {}
 
 std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
   if (exit_code) return exit_code;

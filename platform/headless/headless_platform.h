@@ -2,7 +2,8 @@
 // The headless backend: the same interfaces in memory, for tests. A virtual
 // clock that sleeping advances, a screen that counts what it presents, a timer
 // on the virtual clock, recorded message boxes, scripted input and random
-// numbers. Files are real, under a drive table of the test's own.
+// numbers, and the user's folders as the test names them. Files are real,
+// under a drive table of the test's own.
 
 #include <deque>
 #include <functional>
@@ -91,6 +92,16 @@ class ScriptedRandom final : public RandomSource {
   MersenneRandom fallback_;
 };
 
+// No folder until the test names one.
+class MemoryFolders final : public UserFolders {
+ public:
+  std::optional<std::string> ProgramFolder() const override { return program; }
+  std::optional<std::string> HomeFolder() const override { return home; }
+  std::optional<std::string> ConfigFolder() const override { return config; }
+  std::optional<std::string> RuntimeFolder() const override { return runtime; }
+  std::optional<std::string> program, home, config, runtime;
+};
+
 class FakeInstanceLock final : public InstanceLock {
  public:
   bool AnotherCopyRunning() override { return another_copy; }
@@ -124,6 +135,7 @@ class HeadlessProgram {
   HeadlessScreen screen;
   HeadlessTimer timer;
   RecordingMessages messages;
+  MemoryFolders folders;
   FileSystem files;
   ScriptedRandom random;
   FakeInstanceLock lock;

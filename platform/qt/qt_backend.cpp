@@ -22,6 +22,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
+#include "platform/posix/posix_instance_lock.h"
+#include "platform/posix/posix_system.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 #include "platform/qt/qt_dialogs.h"
 
@@ -150,19 +152,11 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
   Impl(int argc, char** argv)
       : argc_(argc),
         argv_(argv),
-        files(DriveTable::Default()),
-        lock(FileInstanceLock::DefaultPath()),
+        files(DriveTable::Default(), posix::System()),
+        lock(posix::FileInstanceLock::DefaultPath()),
         decoder(MakeQtPictureDecoder()),
-        platform{JoinArguments(argc, argv),
-                 *this,
-                 clock,
-                 *this,
-                 *this,
-                 files,
-                 random,
-                 lock,
-                 *decoder,
-                 this} {}
+        platform{JoinArguments(argc, argv), *this,  clock, *this,    *this, files,
+                 posix::System().folders,   random, lock,  *decoder, this} {}
 
   // --- the application, made on first need
   QApplication& App() {
@@ -316,7 +310,7 @@ struct QtBackend::Impl final : Screen, TimerBackend, MessageBoxes, DialogToolkit
   SteadyClock clock;
   FileSystem files;
   MersenneRandom random;
-  FileInstanceLock lock;
+  posix::FileInstanceLock lock;
   std::unique_ptr<PictureDecoder> decoder;
   std::unique_ptr<DialogToolkit> dialogs;
   Platform platform;

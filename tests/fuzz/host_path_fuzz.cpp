@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "tests/fuzz/fuzz_fixture.h"
+#include "platform/posix/posix_system.h"
 
 namespace lumivel::fuzz {
 namespace {
@@ -19,7 +20,7 @@ struct Setup {
   // The drives need not exist: the turning is lexical.
   std::string c = ScratchFolder() + "/c/";
   std::string d = ScratchFolder() + "/d/";
-  FileSystem files{DriveTable{{{'C', c}, {'d', d}}}};
+  FileSystem files{DriveTable{{{'C', c}, {'d', d}}}, posix::System()};
 };
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

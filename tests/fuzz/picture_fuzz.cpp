@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
+#include "platform/posix/posix_system.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 #include "tests/fuzz/fuzz_fixture.h"
 
@@ -42,7 +43,7 @@ bool ValidButLarge(const std::uint8_t* data, std::size_t size) {
 
 struct Setup {
   std::string file = ScratchFolder() + "/picture.jpg";
-  FileSystem files{DriveTable{{{'C', ScratchFolder()}}}};
+  FileSystem files{DriveTable{{{'C', ScratchFolder()}}}, posix::System()};
   std::unique_ptr<PictureDecoder> decoder = MakeQtPictureDecoder();
 };
 

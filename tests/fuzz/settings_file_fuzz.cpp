@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
 #include "tests/fuzz/fuzz_fixture.h"
@@ -23,7 +24,7 @@ struct Setup {
     files.SetProgramFolder(kApp);
   }
   std::string file = ScratchFolder() + "/c/Lumivel/Lumivel.par";
-  FileSystem files{DriveTable{{{'C', ScratchFolder() + "/c"}}}};
+  FileSystem files{DriveTable{{{'C', ScratchFolder() + "/c"}}}, posix::System()};
 };
 
 std::string Shown(const Settings& s) {

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "tests/support/file_fixture.h"
+#include "platform/posix/posix_system.h"
 
 namespace lumivel {
 namespace {
@@ -51,7 +52,8 @@ class DirectorySearchTest : public ::testing::Test {
 
   test::TempDir temp_;
   std::string photos_;
-  FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d/"}}}};
+  FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d/"}}},
+                    posix::System()};
 };
 
 struct SearchCase {

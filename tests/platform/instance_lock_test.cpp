@@ -1,7 +1,5 @@
 // The lock that keeps a second copy of the program from running.
 
-#include "platform/instance_lock.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,11 +13,13 @@
 #include <string>
 
 #include "tests/support/file_fixture.h"
+#include "platform/posix/posix_instance_lock.h"
 
 namespace lumivel {
 namespace {
 
 namespace fs = std::filesystem;
+using posix::FileInstanceLock;
 
 class InstanceLockTest : public ::testing::Test {
  protected:

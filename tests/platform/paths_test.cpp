@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/posix/posix_system.h"
 
 namespace lumivel {
 namespace {
@@ -82,7 +83,7 @@ TEST(UpperCaseTest, FoldsLettersAndKeepsOtherBytes) {
 class PathsTest : public ::testing::Test {
  protected:
   // D: lies inside C:, so that the longest prefix decides.
-  FileSystem files{DriveTable{{{'C', "/"}, {'D', "/data/d"}}}};
+  FileSystem files{DriveTable{{{'C', "/"}, {'D', "/data/d"}}}, posix::System()};
 };
 
 struct HostCase {
@@ -127,7 +128,7 @@ TEST_F(PathsTest, DriveNotInTheTableIsNotReady) {
   EXPECT_THROW(files.ToHostPath(std::string("D:\\a\0b", 6)), RuntimeError);
   EXPECT_THROW(files.ToHostPath("\\\\server\\share\\"), RuntimeError);
 
-  const FileSystem c_only{DriveTable::Default()};
+  const FileSystem c_only{DriveTable::Default(), posix::System()};
   EXPECT_EQ(c_only.ToHostPath("C:\\opt\\lumivel\\"), "/opt/lumivel/");
   EXPECT_THROW(c_only.ToHostPath("D:\\Photos\\"), RuntimeError);
 }
@@ -156,12 +157,12 @@ TEST_F(PathsTest, ToWindowsPathTakesTheLongestPrefix) {
   for (const WindowsCase& c : cases) {
     EXPECT_EQ(files.ToWindowsPath(c.host), c.windows) << c.host;
   }
-  const FileSystem d_only{DriveTable{{{'D', "/data/d/"}}}};
+  const FileSystem d_only{DriveTable{{{'D', "/data/d/"}}}, posix::System()};
   EXPECT_EQ(d_only.ToWindowsPath("/etc/passwd"), std::nullopt);
 }
 
 TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
-  const FileSystem files{DriveTable::Default()};
+  const FileSystem files{DriveTable::Default(), posix::System()};
   const std::string folder = files.ProgramFolder();
   ASSERT_GE(folder.size(), 3u);
   EXPECT_EQ(folder.substr(0, 3), "C:\\");
@@ -182,7 +183,7 @@ TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
 }
 
 TEST(ProgramFolderTest, SetFolderGetsItsFinalBackslash) {
-  FileSystem files{DriveTable::Default()};
+  FileSystem files{DriveTable::Default(), posix::System()};
   files.SetProgramFolder("C:\\opt\\lumivel");
   EXPECT_EQ(files.ProgramFolder(), "C:\\opt\\lumivel\\");
   files.SetProgramFolder("C:\\");

@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/utf8.h"
 #include "tests/support/file_fixture.h"
 
@@ -91,24 +92,27 @@ class TextFileTest : public ::testing::Test {
 TEST_F(TextFileTest, ReadsAtMostTheBound) {
   const std::string big(10 * 1024 * 1024, 'z');
   const std::string path = temp_.Write("big", "head" + big);
-  const std::string bytes = ReadFileBytes(path, 65536, "C:\\big");
+  const std::string bytes = ReadFileBytes(posix::System().reader, path, 65536, "C:\\big");
   EXPECT_EQ(bytes.size(), 65536u);
   EXPECT_EQ(bytes.substr(0, 5), "headz");
 
-  EXPECT_EQ(ReadFileBytes(temp_.Write("small", "abc"), 65536, "C:\\small"), "abc");
-  EXPECT_EQ(ReadFileBytes(temp_.Write("empty", ""), 65536, "C:\\empty"), "");
+  EXPECT_EQ(ReadFileBytes(posix::System().reader, temp_.Write("small", "abc"), 65536, "C:\\small"),
+            "abc");
+  EXPECT_EQ(ReadFileBytes(posix::System().reader, temp_.Write("empty", ""), 65536, "C:\\empty"),
+            "");
   // A file with no end.
-  EXPECT_EQ(ReadFileBytes("/dev/zero", 1 << 20, "C:\\zero"), std::string(1 << 20, '\0'));
+  EXPECT_EQ(ReadFileBytes(posix::System().reader, "/dev/zero", 1 << 20, "C:\\zero"),
+            std::string(1 << 20, '\0'));
   // A pipe nobody writes into does not hang.
   ASSERT_EQ(mkfifo(temp_.File("pipe").c_str(), 0600), 0);
-  EXPECT_EQ(ReadFileBytes(temp_.File("pipe"), 100, "C:\\pipe"), "");
+  EXPECT_EQ(ReadFileBytes(posix::System().reader, temp_.File("pipe"), 100, "C:\\pipe"), "");
 }
 
 TEST_F(TextFileTest, ReadErrorsNameTheFile) {
   temp_.MakeDir("folder");
   for (const std::string& path : {temp_.File("missing"), temp_.File("folder")}) {
     try {
-      ReadFileBytes(path, 100, "C:\\x\\Lumivel.par");
+      ReadFileBytes(posix::System().reader, path, 100, "C:\\x\\Lumivel.par");
       FAIL() << path;
     } catch (const RuntimeError& e) {
       EXPECT_STREQ(e.what(), "Impossible de lire le fichier C:\\x\\Lumivel.par");
@@ -119,8 +123,8 @@ TEST_F(TextFileTest, ReadErrorsNameTheFile) {
 TEST_F(TextFileTest, WritesEncodedLinesAndReplacesTheFile) {
   const std::string path = temp_.Write("Lumivel.par", "old contents, longer than the new ones");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  WriteTextFileAtomically(path, {" 5000 ", "C:\\Données\\", "", "D:\\日本\\"},
-                          "C:\\x\\Lumivel.par");
+  WriteTextFileAtomically(posix::System().replacer, path,
+                          {" 5000 ", "C:\\Données\\", "", "D:\\日本\\"}, "C:\\x\\Lumivel.par");
   EXPECT_EQ(test::ReadAll(path),
             " 5000 \r\nC:\\Donn\xE9"
             "es\\\r\n\r\nD:\\日本\\\r\n");
@@ -129,14 +133,15 @@ TEST_F(TextFileTest, WritesEncodedLinesAndReplacesTheFile) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"Lumivel.par"});
 
-  WriteTextFileAtomically(temp_.File("new.par"), {}, "C:\\x\\new.par");
+  WriteTextFileAtomically(posix::System().replacer, temp_.File("new.par"), {}, "C:\\x\\new.par");
   EXPECT_EQ(test::ReadAll(temp_.File("new.par")), "");
 }
 
 TEST_F(TextFileTest, DoesNotWriteThroughALink) {
   const std::string target = temp_.Write("target", "keep");
   fs::create_symlink(target, temp_.File("Lumivel.par"));
-  WriteTextFileAtomically(temp_.File("Lumivel.par"), {"1"}, "C:\\x\\Lumivel.par");
+  WriteTextFileAtomically(posix::System().replacer, temp_.File("Lumivel.par"), {"1"},
+                          "C:\\x\\Lumivel.par");
   EXPECT_EQ(test::ReadAll(target), "keep");
   EXPECT_FALSE(fs::is_symlink(temp_.File("Lumivel.par")));
   EXPECT_EQ(test::ReadAll(temp_.File("Lumivel.par")), "1\r\n");
@@ -181,7 +186,7 @@ TEST_F(TextFileTest, FailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
       for (const auto& e : fs::directory_iterator(folder)) before.push_back(e.path().string());
     }
     try {
-      WriteTextFileAtomically(path, {" 1000 "}, "C:\\x\\Lumivel.par");
+      WriteTextFileAtomically(posix::System().replacer, path, {" 1000 "}, "C:\\x\\Lumivel.par");
       ADD_FAILURE() << f.name << ": no error";
     } catch (const RuntimeError& e) {
       EXPECT_STREQ(e.what(), "Impossible d'écrire le fichier C:\\x\\Lumivel.par") << f.name;

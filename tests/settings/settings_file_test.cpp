@@ -16,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/posix/posix_system.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"
@@ -57,7 +58,8 @@ class SettingsFileTest : public ::testing::Test {
   static constexpr const char* kApp = "C:\\Lumivel\\";
   test::TempDir temp_;
   std::string app_dir_;
-  FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d"}}}};
+  FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d"}}},
+                    posix::System()};
 };
 
 using Setup = std::function<void(const std::string& app_dir)>;
@@ -219,7 +221,7 @@ TEST_F(SettingsFileTest, ReadsEveryKindOfFile) {
     test::TempDir temp;
     const std::string app_dir = temp.MakeDir("c/Lumivel");
     c.setup(app_dir);
-    const FileSystem files{DriveTable{{{'C', temp.path() + "/c"}}}};
+    const FileSystem files{DriveTable{{{'C', temp.path() + "/c"}}}, posix::System()};
     Settings read{-7, "garbage", -7, -7};
     EXPECT_EQ(ReadSettingsFile(files, c.app_folder, read), c.present) << c.name;
     EXPECT_EQ(read, c.expected) << c.name;

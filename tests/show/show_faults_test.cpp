@@ -174,9 +174,9 @@ Outcome RunShow(const Fault& f, Moment moment) {
                                                    ? std::function<void()>([&] { f.apply(h); })
                                                    : nullptr);
   Platform platform = h.program->platform();
-  Platform faulting{platform.command_line, platform.screen,   platform.clock,
-                    platform.timer,        platform.messages, platform.files,
-                    platform.random,       platform.lock,     decoder};
+  Platform faulting{platform.command_line, platform.screen, platform.clock,   platform.timer,
+                    platform.messages,     platform.files,  platform.folders, platform.random,
+                    platform.lock,         decoder};
   ShowWindow form(faulting);
   if (h.program->Run(form, 10'000) ||
       form.stage.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {

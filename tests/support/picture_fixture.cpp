@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/posix_system.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
 
 namespace lumivel::test {
@@ -212,7 +213,8 @@ long long PeakResidentBytes() { return StatusField("VmHWM:"); }
 long long ResidentBytes() { return StatusField("VmRSS:"); }
 
 PictureFolder::PictureFolder()
-    : files_(DriveTable{{{'C', dir_.path() + "/"}}}), decoder_(MakeQtPictureDecoder()) {}
+    : files_(DriveTable{{{'C', dir_.path() + "/"}}}, posix::System()),
+      decoder_(MakeQtPictureDecoder()) {}
 
 std::string PictureFolder::Put(const std::string& name, const std::string& bytes) const {
   dir_.Write("photos/" + name, bytes);

@@ -1,20 +1,16 @@
 #include "platform/qt/decode/qt_picture_decoder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QThread>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace lumivel {
 
@@ -29,33 +25,12 @@ constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 4 / (1024 * 1024));
   throw RuntimeError(std::string(what) + " : " + shown_name);
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() { ::close(fd_); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Opened by its bytes, so that a host name which is not valid UTF-8 still
-// opens; without waiting, so that a pipe given that name cannot hang the show.
 // Only regular files: a folder or a device named x.jpg is no picture.
-int OpenRegularFile(const std::string& host_path, const std::string& shown_name) {
-  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) Fail("Fichier introuvable", shown_name);
-    Fail("Fichier illisible", shown_name);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    Fail("Fichier illisible", shown_name);
-  }
-  return fd;
+posix::FileDescriptor OpenPictureFile(const std::string& host_path, const std::string& shown_name) {
+  posix::OpenedFile file = posix::OpenRegularFile(host_path);
+  if (file.failure == posix::OpenFailure::NotFound) Fail("Fichier introuvable", shown_name);
+  if (file.failure != posix::OpenFailure::None) Fail("Fichier illisible", shown_name);
+  return std::move(file.fd);
 }
 
 bool OverLimits(long long width, long long height) {
@@ -139,9 +114,9 @@ class QtPictureDecoder final : public PictureDecoder {
   }
 
   PicturePtr Decode(const std::string& host_path, const std::string& shown_name) override {
-    const FileHandle handle(OpenRegularFile(host_path, shown_name));
+    const posix::FileDescriptor fd = OpenPictureFile(host_path, shown_name);
     QFile file;
-    if (!file.open(handle.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
       Fail("Fichier illisible", shown_name);
 
     const QByteArray head = file.peek(26);

@@ -481,8 +481,6 @@ TEST_F(DialogTest, OpensOnTheSettingsAndOkWritesWhatTheControlsHold) {
 // Where C:\Windows\ is missing too (as on most systems but Windows).
 TEST_F(DialogTest, FallsBackToTheHomeFolderThenToTheRootOfC) {
   std::filesystem::remove_all(root_.File("c/Windows"));
-  const char* saved = std::getenv("HOME");
-  const std::string saved_home = saved ? saved : "";
   struct Case {
     std::optional<std::string> home;
     const char* drive;
@@ -496,12 +494,8 @@ TEST_F(DialogTest, FallsBackToTheHomeFolderThenToTheRootOfC) {
       {std::nullopt, "c:", "C:\\"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.home.value_or("(no HOME)"));
-    if (c.home) {
-      setenv("HOME", c.home->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
+    SCOPED_TRACE(c.home.value_or("(no home folder)"));
+    program_.folders.home = c.home;
     const Outcome outcome = Run(Settings{.picture_folder = "D:\\Disparu\\"}, [&](Shown& d) {
       EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), c.drive);
       EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()), c.path);
@@ -509,11 +503,6 @@ TEST_F(DialogTest, FallsBackToTheHomeFolderThenToTheRootOfC) {
     });
     EXPECT_FALSE(outcome.error);
     EXPECT_TRUE(program_.messages.shown.empty());
-  }
-  if (saved) {
-    setenv("HOME", saved_home.c_str(), 1);
-  } else {
-    unsetenv("HOME");
   }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumivel {
+
+class FileReplacer {
+ public:
+  virtual ~FileReplacer() = default;
+  // Makes the file hold exactly the bytes, or all at once not at all: a
+  // temporary file beside it, flushed, renamed over it, then the folder
+  // flushed. A link at its place is replaced, never written through; a file
+  // keeps its access rights, and one its owner made read-only is left alone.
+  // False on failure: the earlier file is as it was and no temporary is left.
+  [[nodiscard]] virtual bool Replace(const std::string& host_path,
+                                     std::string_view bytes) const = 0;
+};
+
+}  // namespace lumivel

@@ -1,0 +1,15 @@
+#include "platform/posix/posix_system.h"
+
+namespace lumivel::posix {
+
+const HostSystem& System() {
+  static const PosixFileTree tree;
+  static const PosixFileReader reader;
+  static const PosixFileReplacer replacer;
+  static const PosixFileIdentity identity;
+  static const PosixUserFolders folders;
+  static const HostSystem system{tree, reader, replacer, identity, folders};
+  return system;
+}
+
+}  // namespace lumivel::posix
