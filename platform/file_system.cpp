@@ -125,6 +125,25 @@ void ForEachEntry(const FileTree& tree, const std::string& host_folder, Take&& t
   });
 }
 
+// The name as the parent folder stores it, see ResolveFolder.
+std::string StoredName(const FileSystem& files, const FolderLocation& parent, std::string_view part,
+                       std::string_view path) {
+  const std::vector<std::string> names = files.Subfolders(parent);
+  if (std::find(names.begin(), names.end(), part) != names.end()) return std::string(part);
+  const std::string upper = UpperCase(part);
+  for (const std::string& name : names) {
+    if (UpperCase(name) == upper) return name;
+  }
+  if (files.FolderExists(parent.Folder() + std::string(part) + "\\")) return std::string(part);
+  throw RuntimeError("chemin introuvable : " + std::string(path));
+}
+
+// A drive whose folder is missing (a medium taken out) is in the table but
+// holds nothing.
+bool MediumPresent(const FileSystem& files, char drive) {
+  return files.DriveReady(drive) && files.FolderExists(DriveText(drive) + "\\");
+}
+
 }  // namespace
 
 DriveTable DriveTable::Default() { return DriveTable{{{'C', "/"}}}; }
@@ -134,6 +153,29 @@ bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 char UpperDriveLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 std::string DriveText(char letter) { return std::string(1, letter) + ":"; }
+
+std::string FolderLocation::Path(std::size_t depth) const {
+  std::string path = DriveText(drive) + "\\";
+  for (std::size_t i = 0; i < depth; ++i) path += (i ? "\\" : "") + names[i];
+  return path;
+}
+
+std::string FolderLocation::Folder() const {
+  std::string folder = Path();
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::vector<std::string> SplitPatternList(std::string_view patterns) {
+  std::vector<std::string> split;
+  std::size_t start = 0;
+  while (start <= patterns.size()) {
+    const std::size_t end = std::min(patterns.find(';', start), patterns.size());
+    if (end > start) split.emplace_back(patterns.substr(start, end - start));
+    start = end + 1;
+  }
+  return split;
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   const std::vector<char32_t> p = FoldedChars(pattern);
@@ -304,6 +346,56 @@ bool FileSystem::FolderExists(std::string_view windows_folder) const {
     return false;
   }
   return host_.tree.KindOf(host) == EntryKind::Folder;
+}
+
+FolderLocation FileSystem::ResolveFolder(std::string_view path) const {
+  if (!HasDrive(path)) throw RuntimeError("chemin introuvable : " + std::string(path));
+  FolderLocation at;
+  at.drive = UpperDriveLetter(path[0]);
+  if (!DriveReady(at.drive)) throw RuntimeError("lecteur introuvable : " + DriveText(at.drive));
+  if (!MediumPresent(*this, at.drive)) {
+    // The drive alone can be chosen without a medium; nothing on it can.
+    if (path.size() == 2) {
+      at.readable = false;
+      return at;
+    }
+    throw RuntimeError("le lecteur " + DriveText(at.drive) + " n'est pas prêt");
+  }
+  for (const std::string_view part : PathComponents(path.substr(2), kWindowsSeparators)) {
+    if (part != "..") {
+      at.names.push_back(StoredName(*this, at, part, path));
+    } else if (!at.names.empty()) {
+      at.names.pop_back();
+    }
+  }
+  return at;
+}
+
+std::vector<std::string> FileSystem::Subfolders(const FolderLocation& at) const {
+  try {
+    return ListFolders(at.Folder());
+  } catch (const RuntimeError&) {
+    return {};
+  }
+}
+
+std::vector<std::string> FileSystem::ListFiles(std::string_view windows_folder,
+                                               const std::vector<std::string>& patterns) const {
+  if (windows_folder.empty()) return {};
+  std::string folder(windows_folder);
+  if (folder.back() != '\\') folder += '\\';
+  std::vector<std::pair<std::string, std::string>> keyed;  // capitals, name
+  for (const std::string& pattern : patterns) {
+    for (std::string& name : DirectorySearch(folder + pattern)) {
+      keyed.emplace_back(UpperCase(name), std::move(name));
+    }
+  }
+  std::sort(keyed.begin(), keyed.end());
+  keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+  std::vector<std::string> names;
+  names.reserve(keyed.size());
+  for (auto& [capitals, name] : keyed) names.push_back(std::move(name));
+  return names;
 }
 
 std::string FileSystem::ProgramFolder() const {

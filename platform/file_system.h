@@ -27,6 +27,22 @@ bool IsDriveLetter(char c);
 char UpperDriveLetter(char c);
 std::string DriveText(char letter);
 
+// A folder as the settings dialog's folder list holds it: its drive, and the
+// names from the drive's root down, each as its folder stores it.
+struct FolderLocation {
+  char drive = 0;
+  std::vector<std::string> names;
+  bool readable = true;  // false for a drive chosen without its medium
+  // The drive's root and the first depth names: "D:\Photos\Été".
+  std::string Path(std::size_t depth) const;
+  std::string Path() const { return Path(names.size()); }
+  // The path with a final backslash.
+  std::string Folder() const;
+};
+
+// "*.bmp;*.jpg" as its patterns, in order; empty ones left out.
+std::vector<std::string> SplitPatternList(std::string_view patterns);
+
 // A name matches a pattern of * (any run) and ? (any one character), letter
 // case ignored.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
@@ -61,6 +77,21 @@ class FileSystem {
   // The subfolders of a folder (names only, hidden ones left out), sorted.
   std::vector<std::string> ListFolders(std::string_view windows_folder) const;
   bool FolderExists(std::string_view windows_folder) const;
+
+  // The folder a path names, each name as its folder stores it: the same
+  // letters first, then the same letters in another case; a hidden folder by
+  // its exact name only. ".." goes up from the folder reached so far. A drive
+  // without its medium can be chosen alone ("E:"), not a folder on it. Errors
+  // are run-time errors: "chemin introuvable", "lecteur introuvable", "le
+  // lecteur E: n'est pas prêt".
+  FolderLocation ResolveFolder(std::string_view path) const;
+  // ListFolders of the location; nothing when it cannot be read.
+  std::vector<std::string> Subfolders(const FolderLocation& at) const;
+  // The files of the folder that match any of the patterns, sorted ignoring
+  // letter case, then by their bytes, each name once. No folder, no names; a
+  // drive that is not ready is a run-time error.
+  std::vector<std::string> ListFiles(std::string_view windows_folder,
+                                     const std::vector<std::string>& patterns) const;
 
   // The program's own folder in Windows form, always ending in "\".
   std::string ProgramFolder() const;

@@ -42,11 +42,6 @@ QRect ToPixels(const TwipBox& box) {
   return {ToPixels(box.left), ToPixels(box.top), ToPixels(box.width), ToPixels(box.height)};
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string DriveText(char letter) { return std::string(1, letter) + ":"; }
-
 QColor ToQColor(SystemColour colour) {
   switch (colour) {
     case SystemColour::WindowText:
@@ -353,8 +348,9 @@ class QtDriveList final : public QtControl<DriveList> {
     });
   }
   void SetDrive(const std::string& drive) override {
-    const int index =
-        drive.empty() || !IsLetter(drive[0]) ? -1 : box_->findData(QChar(ToUpper(drive[0])));
+    const int index = drive.empty() || !IsDriveLetter(drive[0])
+                          ? -1
+                          : box_->findData(QChar(UpperDriveLetter(drive[0])));
     if (index < 0) throw RuntimeError("lecteur introuvable : " + drive.substr(0, 2));
     if (index == shown_) return;
     {
@@ -387,92 +383,13 @@ class QtFolderList final : public QtControl<FolderList> {
                      [this](QListWidgetItem* item) { OpenByUser(item); });
   }
 
-  void SetPath(const std::string& path) override { Open(Resolve(path)); }
-  std::string Path() const override { return open_ ? PathOf(*open_) : std::string(); }
+  void SetPath(const std::string& path) override { Open(files_.ResolveFolder(path)); }
+  std::string Path() const override { return open_ ? open_->Path() : std::string(); }
   void OnChange(EventHandler handler) override { change_ = std::move(handler); }
 
  private:
-  struct Location {
-    char drive = 0;
-    std::vector<std::string> names;  // from the root down, as stored
-    bool readable = true;
-  };
-
-  static std::string PathOf(const Location& at, std::size_t depth) {
-    std::string path = DriveText(at.drive) + "\\";
-    for (std::size_t i = 0; i < depth; ++i) path += (i ? "\\" : "") + at.names[i];
-    return path;
-  }
-  static std::string PathOf(const Location& at) { return PathOf(at, at.names.size()); }
-  static std::string FolderOf(const Location& at) {
-    std::string folder = PathOf(at);
-    if (folder.back() != '\\') folder += '\\';
-    return folder;
-  }
-
-  std::vector<std::string> Subfolders(const Location& at) const {
-    try {
-      return files_.ListFolders(FolderOf(at));
-    } catch (const RuntimeError&) {
-      return {};
-    }
-  }
-
-  // A drive whose folder is missing (a medium taken out) is in the table but
-  // holds nothing.
-  bool Ready(char drive) const {
-    return files_.DriveReady(drive) && files_.FolderExists(DriveText(drive) + "\\");
-  }
-
-  Location Resolve(const std::string& path) const {
-    if (path.size() < 2 || !IsLetter(path[0]) || path[1] != ':') {
-      throw RuntimeError("chemin introuvable : " + path);
-    }
-    Location at;
-    at.drive = ToUpper(path[0]);
-    if (!files_.Drives().drives.count(at.drive)) {
-      throw RuntimeError("lecteur introuvable : " + DriveText(at.drive));
-    }
-    if (!Ready(at.drive)) {
-      // The drive alone can be chosen without a medium; nothing on it can.
-      if (path.size() == 2) {
-        at.readable = false;
-        return at;
-      }
-      throw RuntimeError("le lecteur " + DriveText(at.drive) + " n'est pas prêt");
-    }
-    std::size_t start = 2;
-    while (start <= path.size()) {
-      std::size_t end = path.find_first_of("\\/", start);
-      if (end == std::string::npos) end = path.size();
-      const std::string part = path.substr(start, end - start);
-      start = end + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (!at.names.empty()) at.names.pop_back();
-        continue;
-      }
-      at.names.push_back(StoredName(at, part, path));
-    }
-    return at;
-  }
-
-  // The name as the folder stores it: the same letters first, then the same
-  // letters in another case; a hidden folder is found by its exact name only.
-  std::string StoredName(const Location& parent, const std::string& part,
-                         const std::string& path) const {
-    const std::vector<std::string> names = Subfolders(parent);
-    if (std::find(names.begin(), names.end(), part) != names.end()) return part;
-    const std::string upper = UpperCase(part);
-    for (const std::string& name : names) {
-      if (UpperCase(name) == upper) return name;
-    }
-    if (files_.FolderExists(FolderOf(parent) + part + "\\")) return part;
-    throw RuntimeError("chemin introuvable : " + path);
-  }
-
-  void Open(const Location& at) {
-    const bool changed = !open_ || PathOf(*open_) != PathOf(at) || open_->readable != at.readable;
+  void Open(const FolderLocation& at) {
+    const bool changed = !open_ || open_->Path() != at.Path() || open_->readable != at.readable;
     open_ = at;
     Show();
     if (changed && change_) change_();
@@ -482,9 +399,9 @@ class QtFolderList final : public QtControl<FolderList> {
     if (!item) return;
     const std::string path = item->data(kPathRole).toString().toStdString();
     gate_.Dispatch([this, path] {
-      Location at;
+      FolderLocation at;
       try {
-        at = Resolve(path);
+        at = files_.ResolveFolder(path);
       } catch (const RuntimeError&) {
         Show();  // gone since it was listed: show what is there now
         return;
@@ -507,14 +424,14 @@ class QtFolderList final : public QtControl<FolderList> {
       item->setData(kIndentRole, int(depth));
       return item;
     };
-    const Location& at = *open_;
-    QListWidgetItem* current = add(open_icon, PathOf(at, 0), PathOf(at, 0), 0);
+    const FolderLocation& at = *open_;
+    QListWidgetItem* current = add(open_icon, at.Path(0), at.Path(0), 0);
     for (std::size_t i = 0; i < at.names.size(); ++i) {
-      current = add(open_icon, at.names[i], PathOf(at, i + 1), i + 1);
+      current = add(open_icon, at.names[i], at.Path(i + 1), i + 1);
     }
-    const std::string here = PathOf(at);
+    const std::string here = at.Path();
     const std::string separator = at.names.empty() ? "" : "\\";
-    for (const std::string& name : Subfolders(at)) {
+    for (const std::string& name : files_.Subfolders(at)) {
       add(closed_icon, name, here + separator + name, at.names.size() + 1);
     }
     list_->setCurrentItem(current);
@@ -523,7 +440,7 @@ class QtFolderList final : public QtControl<FolderList> {
 
   FolderListWidget* list_;
   const FileSystem& files_;
-  std::optional<Location> open_;
+  std::optional<FolderLocation> open_;
   EventHandler change_;
 };
 
@@ -533,14 +450,7 @@ class QtFileList final : public QtControl<FileList> {
       : QtControl(gate, std::move(name), list), list_(list), files_(files) {}
 
   void SetPattern(const std::string& pattern) override {
-    patterns_.clear();
-    std::size_t start = 0;
-    while (start <= pattern.size()) {
-      std::size_t end = pattern.find(';', start);
-      if (end == std::string::npos) end = pattern.size();
-      if (end > start) patterns_.push_back(pattern.substr(start, end - start));
-      start = end + 1;
-    }
+    patterns_ = SplitPatternList(pattern);
     Show();
   }
   void SetFolder(const std::string& folder) override {
@@ -552,23 +462,12 @@ class QtFileList final : public QtControl<FileList> {
  private:
   void Show() {
     list_->clear();
-    if (folder_.empty()) return;
-    std::string folder = folder_;
-    if (folder.back() != '\\') folder += '\\';
     std::vector<std::string> names;
     try {
-      for (const std::string& pattern : patterns_) {
-        std::vector<std::string> found = files_.DirectorySearch(folder + pattern);
-        names.insert(names.end(), found.begin(), found.end());
-      }
+      names = files_.ListFiles(folder_, patterns_);
     } catch (const RuntimeError&) {
       return;  // no readable medium: nothing to show
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      const std::string ua = UpperCase(a), ub = UpperCase(b);
-      return ua != ub ? ua < ub : a < b;
-    });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) list_->addItem(Q(name));
   }
 
