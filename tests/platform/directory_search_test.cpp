@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/file_tree.h"
 #include "tests/support/file_fixture.h"
 #include "platform/posix/posix_system.h"
 
@@ -138,6 +142,70 @@ TEST_F(DirectorySearchTest, FolderExists) {
   EXPECT_FALSE(files_.FolderExists("D:\\Missing\\"));
   EXPECT_FALSE(files_.FolderExists("E:\\"));
   EXPECT_FALSE(files_.FolderExists(""));
+}
+
+TEST_F(DirectorySearchTest, DriveFolderReachedThroughALinkIsFoundByItsRealPlaceToo) {
+  fs::create_directory_symlink(temp_.path() + "/d", temp_.path() + "/link-to-d");
+  const FileSystem linked{DriveTable{{{'D', temp_.path() + "/link-to-d"}}}, posix::System()};
+  EXPECT_EQ(linked.ToWindowsPath(temp_.path() + "/link-to-d/Photos/"), "D:\\Photos\\");
+  EXPECT_EQ(linked.ToWindowsPath(photos_ + "/b.bmp"), "D:\\Photos\\b.bmp");
+  EXPECT_EQ(linked.ToWindowsPath(temp_.path() + "/c"), std::nullopt);
+}
+
+// A folder in memory that notes what a search asks of it: which entries it
+// offered, and whose kind was looked up (a look at the entry itself on many
+// file systems).
+class NotingTree final : public FileTree {
+ public:
+  struct Entry {
+    std::string name;
+    EntryKind kind;
+  };
+  explicit NotingTree(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+  void List(const std::string&,
+            const std::function<bool(const FolderEntry&)>& visit) const override {
+    for (const Entry& entry : entries_) {
+      offered.push_back(entry.name);
+      if (!visit(Listed(*this, entry))) return;
+    }
+  }
+  EntryKind KindOf(const std::string&) const override { return EntryKind::Folder; }
+  std::optional<std::string> RealPath(const std::string&) const override { return std::nullopt; }
+
+  mutable Names offered, kinds_asked;
+
+ private:
+  class Listed final : public FolderEntry {
+   public:
+    Listed(const NotingTree& tree, const Entry& entry) : tree_(tree), entry_(entry) {}
+    std::string_view Name() const override { return entry_.name; }
+    EntryKind Kind() const override {
+      tree_.kinds_asked.push_back(entry_.name);
+      return entry_.kind;
+    }
+
+   private:
+    const NotingTree& tree_;
+    const Entry& entry_;
+  };
+  std::vector<Entry> entries_;
+};
+
+TEST(DirectorySearchLookupsTest, KindsOfMatchingVisibleNamesOnlyAndNothingPastTheCap) {
+  const NotingTree tree({{".hidden.jpg", EntryKind::File},
+                         {"notes.txt", EntryKind::File},
+                         {"a.jpg", EntryKind::File},
+                         {"what?.jpg", EntryKind::File},
+                         {"sub.jpg", EntryKind::Folder},
+                         {"b.jpg", EntryKind::File},
+                         {"c.jpg", EntryKind::File}});
+  const HostSystem& real = posix::System();
+  const FileSystem files{DriveTable{{{'C', "/pictures"}}},
+                         HostSystem{tree, real.reader, real.replacer, real.identity, real.folders}};
+  EXPECT_EQ(files.DirectorySearch("C:\\*.jpg", 2), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(tree.kinds_asked, (Names{"a.jpg", "sub.jpg", "b.jpg"}));
+  EXPECT_EQ(tree.offered.back(), "b.jpg");
 }
 
 }  // namespace

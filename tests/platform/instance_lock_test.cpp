@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "tests/support/file_fixture.h"
@@ -99,25 +98,8 @@ TEST_F(InstanceLockTest, LockFileOfAnotherUserIsNotUsed) {
   EXPECT_FALSE(FileInstanceLock(path_).AnotherCopyRunning());
 }
 
-class RuntimeDirEnv {
- public:
-  RuntimeDirEnv() {
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved_ = v;
-  }
-  ~RuntimeDirEnv() {
-    if (saved_) {
-      setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST_F(InstanceLockTest, DefaultPath) {
-  RuntimeDirEnv restore;
+  const test::SavedEnvironment restore({"XDG_RUNTIME_DIR"});
   const std::string per_user = "/tmp/lumivel-" + std::to_string(geteuid()) + ".lock";
 
   setenv("XDG_RUNTIME_DIR", temp_.path().c_str(), 1);

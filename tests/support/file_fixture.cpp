@@ -42,6 +42,25 @@ std::string TempDir::MakeDir(const std::string& name) const {
   return p.string();
 }
 
+SavedEnvironment::SavedEnvironment(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const char* value = std::getenv(name.c_str());
+    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+}
+
+SavedEnvironment::~SavedEnvironment() {
+  for (const auto& [name, value] : saved_) Set(name, value);
+}
+
+void SavedEnvironment::Set(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+
 std::string ReadAll(const std::string& host_path) {
   std::ifstream in(host_path, std::ios::binary);
   std::ostringstream s;

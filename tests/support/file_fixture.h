@@ -2,7 +2,10 @@
 // Helpers shared by the tests: temporary folders and small files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumivel::test {
 
@@ -24,6 +27,20 @@ class TempDir {
 };
 
 std::string ReadAll(const std::string& host_path);
+
+// The environment variables as they were when it was made, put back when it
+// goes; Set changes one meanwhile, nothing removing it.
+class SavedEnvironment {
+ public:
+  explicit SavedEnvironment(const std::vector<std::string>& names);
+  ~SavedEnvironment();
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+  static void Set(const std::string& name, const std::optional<std::string>& value);
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // The bytes of a 24-bit bottom-up BMP file whose pixel (x, y) is colour(x, y)
 // as 0xRRGGBB.

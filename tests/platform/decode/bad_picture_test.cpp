@@ -95,6 +95,12 @@ std::vector<BadCase> BadCases() {
        "Image trop grande"},
       {"missing file", [](const PictureFolder&) { return std::string("C:\\photos\\partie.jpg"); },
        "Fichier introuvable"},
+      {"file standing where a folder should",
+       [](const PictureFolder& folder) {
+         folder.Put("plein.bmp", SmallBmp());
+         return std::string("C:\\photos\\plein.bmp\\x.jpg");
+       },
+       "Fichier introuvable"},
       {"folder named x.jpg",
        [](const PictureFolder& folder) {
          std::filesystem::create_directories(folder.HostPath("dossier.jpg"));
