@@ -24,7 +24,7 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   return *this;
 }
 
-std::optional<std::size_t> FileDescriptor::Read(void* into, std::size_t max_bytes) const {
+std::optional<std::size_t> FileDescriptor::Read(void* into, std::size_t max_bytes) {
   while (true) {
     const ssize_t got = ::read(fd_, into, max_bytes);
     if (got >= 0) return std::size_t(got);
@@ -33,7 +33,7 @@ std::optional<std::size_t> FileDescriptor::Read(void* into, std::size_t max_byte
   }
 }
 
-bool FileDescriptor::WriteAll(std::string_view bytes) const {
+bool FileDescriptor::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {

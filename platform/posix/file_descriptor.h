@@ -21,9 +21,9 @@ class FileDescriptor {
   int Get() const { return fd_; }
   // Up to max_bytes, again after a signal: 0 at the end, or when a descriptor
   // that does not wait has nothing now; nothing on an error.
-  std::optional<std::size_t> Read(void* into, std::size_t max_bytes) const;
+  std::optional<std::size_t> Read(void* into, std::size_t max_bytes);
   // Every byte, again after a signal or a short write.
-  bool WriteAll(std::string_view bytes) const;
+  bool WriteAll(std::string_view bytes);
   // Closes it now; false when closing reported an error, which for a file
   // just written means the bytes may not all be there.
   bool Close();

@@ -7,7 +7,7 @@ namespace lumivel::posix {
 
 std::optional<std::string> PosixFileIdentity::WholeContents(const std::string& host_path,
                                                             std::size_t max_bytes) const {
-  const OpenedFile file = OpenRegularFile(host_path);
+  OpenedFile file = OpenRegularFile(host_path);
   if (!file.fd.Valid() || std::size_t(file.size) > max_bytes) return std::nullopt;
   std::string bytes(std::size_t(file.size) + 1, '\0');  // one more, to see it did not grow
   std::size_t have = 0;
@@ -23,7 +23,7 @@ std::optional<std::string> PosixFileIdentity::WholeContents(const std::string& h
 }
 
 bool PosixFileIdentity::StillHolds(const std::string& host_path, std::string_view bytes) const {
-  const OpenedFile file = OpenRegularFile(host_path);
+  OpenedFile file = OpenRegularFile(host_path);
   if (!file.fd.Valid() || std::size_t(file.size) != bytes.size()) return false;
   char buffer[64 * 1024];
   std::size_t at = 0;

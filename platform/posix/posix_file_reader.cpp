@@ -11,7 +11,7 @@ namespace lumivel::posix {
 std::optional<std::string> PosixFileReader::ReadBytes(const std::string& host_path,
                                                       std::size_t max_bytes) const {
   // Not blocking: a pipe planted under the name must not hang the program.
-  const FileDescriptor fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  FileDescriptor fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.Valid()) return std::nullopt;
   std::string bytes;
   struct stat st;
