@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
@@ -29,6 +30,7 @@ struct Platform {
   RandomSource& random;
   InstanceLock& lock;
   PictureDecoder& decoder;
+  EventLoop& events;
   DialogToolkit* dialogs = nullptr;
 };
 

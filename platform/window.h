@@ -1,6 +1,9 @@
 #pragma once
-// What a backend calls on the show window ShowWindow. The backend runs each handler
-// through RunHandler, one at a time and to its end.
+// What a backend's event loop calls on the show window ShowWindow, from the
+// moment it is shown. It runs each handler through RunHandler, one at a time and
+// to its end.
+
+#include <functional>
 
 #include "platform/canvas.h"
 
@@ -9,7 +12,6 @@ namespace lumivel {
 class WindowHandlers {
  public:
   virtual ~WindowHandlers() = default;
-  virtual void Load() = 0;
   virtual void OnResize(int width_px, int height_px) = 0;
   virtual void OnKeyUp() = 0;
   virtual void OnMouseUp() = 0;
@@ -18,5 +20,8 @@ class WindowHandlers {
   virtual void OnShowTimer() = 0;
   virtual Canvas& ShowCanvas() = 0;
 };
+
+// One call of a handler, as an event loop dispatches it.
+using WindowEvent = std::function<void(WindowHandlers&)>;
 
 }  // namespace lumivel

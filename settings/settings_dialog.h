@@ -53,8 +53,8 @@ class SettingsDialog {
   const Settings& settings_;
 };
 
-// Start-up's "/c" branch after the show timer is disabled: SettingsDialog is loaded and
-// shown modal. Without a dialog toolkit this is a run-time error.
+// Configure mode: SettingsDialog is loaded and shown modal. Without a dialog
+// toolkit this is a run-time error.
 void RunConfigureMode(Platform& platform, const Settings& settings);
 
 }  // namespace lumivel

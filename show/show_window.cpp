@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/errors.h"
-#include "settings/settings_dialog.h"
 #include "transitions/transitions.h"
 
 namespace lumivel {
@@ -42,23 +41,9 @@ void ShowWindow::Report(const std::string& text, const std::string& title) {
   EndProgram(kExitReportedProblem);
 }
 
-void ShowWindow::Load() {
-  const std::string mode = CommandStart();
-  if (mode == "/p" || platform_.lock.AnotherCopyRunning()) Close();
-
-  stage.program_folder = platform_.files.ProgramFolder();
-  if (stage.program_folder.empty() || stage.program_folder.back() != '\\')
-    stage.program_folder += '\\';
-
-  const bool present = ReadSettingsFile(platform_.files, stage.program_folder, settings);
-  if (!present && mode != "/c") Report("Le paramétrage n'a pas été effectué", "Lumivel");
-
-  if (mode == "/c") {
-    show_timer.Disable();
-    RunConfigureMode(platform_, settings);
-    Close();
-  }
-
+void ShowWindow::Load(const Settings& from_file, const std::string& program_folder) {
+  settings = from_file;
+  stage.program_folder = program_folder;
   ListImages();
   if (stage.picture_count < 1) {
     Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");

@@ -1,5 +1,5 @@
 #pragma once
-// The show window ShowWindow: start-up, the slide cycle of each timer firing, and
+// The show window ShowWindow: the show's start, the slide cycle of each timer firing, and
 // the input that ends the show.
 
 #include <string>
@@ -21,7 +21,9 @@ class ShowWindow final : public WindowHandlers {
  public:
   explicit ShowWindow(Platform& platform);
 
-  void Load() override;
+  // The show's start from the settings that start-up read: the pictures, the
+  // holders, the timer and the first decode. Runs through RunHandler.
+  void Load(const Settings& from_file, const std::string& program_folder);
   void OnResize(int width_px, int height_px) override;
   void OnKeyUp() override { DisableAndClose(); }
   void OnMouseUp() override { DisableAndClose(); }
@@ -40,7 +42,6 @@ class ShowWindow final : public WindowHandlers {
   PicturePrefetcher pictures;
 
  private:
-  std::string CommandStart() const { return platform_.command_line.substr(0, 2); }
   void ListImages();
   // The name to load the picture by; the message and the end where it is gone.
   std::string CheckPictureStillThere(const std::string& name);

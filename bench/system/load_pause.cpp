@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_program.h"
 #include "bench/system/system_support.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/decode/qt_picture_decoder.h"
@@ -96,7 +97,8 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
   };
 
   Figures f;
-  if (program.Run(form, 0)) throw std::runtime_error("the show ended at start-up");
+  if (RunProgram(program.platform(), form).exit_code)
+    throw std::runtime_error("the show ended at start-up");
   for (int cycle = 1; cycle <= cycles; ++cycle) {
     const auto due = program.timer.Due();
     if (!due) throw std::runtime_error("the timer stopped");

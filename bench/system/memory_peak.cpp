@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_program.h"
 #include "bench/system/system_support.h"
 #include "platform/headless/headless_platform.h"
 #include "show/show_window.h"
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     std::printf("  resident before the show: %.1f MiB\n", Mb(start_kb));
 
     const auto t0 = std::chrono::steady_clock::now();
-    if (program.Run(form, 0)) throw std::runtime_error("the show ended at start-up");
+    if (RunProgram(program.platform(), form).exit_code)
+      throw std::runtime_error("the show ended at start-up");
     std::vector<double> rss_at;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
       form.settings.transition_setting = Int16(types[std::size_t(cycle - 1) % types.size()]);

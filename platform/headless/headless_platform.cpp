@@ -58,7 +58,8 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
                 folders,
                 random,
                 lock,
-                *decoder} {}
+                *decoder,
+                *this} {}
 
 std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
   if (exit_code) return exit_code;
@@ -66,15 +67,16 @@ std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handle
   return exit_code;
 }
 
-std::optional<int> HeadlessProgram::Run(WindowHandlers& form, Micros until) {
-  if (!loaded_) {
-    loaded_ = true;
-    if (Dispatch([&] { form.Load(); })) return exit_code;
-    window_shown = true;
-    if (Dispatch([&] { form.OnResize(screen.WidthPixels(), screen.HeightPixels()); }))
-      return exit_code;
-  }
-  return RunUntil(form, until);
+std::optional<RuntimeError> HeadlessProgram::OpenDisplay() {
+  if (display_available) return std::nullopt;
+  return RuntimeError("aucun écran n'est disponible");
+}
+
+std::optional<int> HeadlessProgram::RunWindow(WindowHandlers& form) {
+  window_shown = true;
+  if (Dispatch([&] { form.OnResize(screen.WidthPixels(), screen.HeightPixels()); }))
+    return exit_code;
+  return RunUntil(form, stop_at_);
 }
 
 std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until) {

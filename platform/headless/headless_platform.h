@@ -111,18 +111,20 @@ class FakeInstanceLock final : public InstanceLock {
 enum class Input { KeyUp, MouseUp, Click, CanvasKeyUp };
 
 // One headless program: its platform, and an event loop on the virtual clock.
-class HeadlessProgram {
+class HeadlessProgram final : public EventLoop {
  public:
   HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
                   int screen_h_px = 768, double hz = 60);
 
   Platform& platform() { return platform_; }
 
-  // Runs Load, shows the window (OnResize to the screen size) and then
-  // the event loop until the program ends or the virtual clock passes `until`.
-  // Returns the exit code when the program ended.
-  std::optional<int> Run(WindowHandlers& form, Micros until);
-  // Continues an event loop that Run left running.
+  // An error when display_available is false.
+  std::optional<RuntimeError> OpenDisplay() override;
+  // Shows the window (OnResize to the screen size), then runs the event loop
+  // until the program ends or the virtual clock passes the time of StopAt.
+  std::optional<int> RunWindow(WindowHandlers& form) override;
+  void StopAt(Micros until) { stop_at_ = until; }
+  // Continues an event loop that RunWindow left running.
   std::optional<int> RunUntil(WindowHandlers& form, Micros until);
 
   // Input that arrives at a time; it is handled after the handler running then.
@@ -140,6 +142,7 @@ class HeadlessProgram {
   ScriptedRandom random;
   FakeInstanceLock lock;
   std::unique_ptr<PictureDecoder> decoder;
+  bool display_available = true;
   bool window_shown = false;
   std::optional<int> exit_code;
 
@@ -151,7 +154,7 @@ class HeadlessProgram {
   std::optional<int> Dispatch(const std::function<void()>& handler);
   std::deque<Scheduled> inputs_;
   Platform platform_;
-  bool loaded_ = false;
+  Micros stop_at_ = 0;
 };
 
 }  // namespace lumivel::headless

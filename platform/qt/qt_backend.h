@@ -1,12 +1,18 @@
 #pragma once
-// The Qt backend: real windows, real message boxes, the steady clock. The
-// application object is made only when something needs the display, so a run
-// that ends at once (preview mode) never opens one.
+// The Qt backend: the platform's interfaces on real windows, real message
+// boxes and the steady clock. The display is opened only when the event loop
+// is asked to, so a run that ends at once (preview mode) never opens one.
 
 #include <memory>
 
+#include "platform/instance_lock.h"
+#include "platform/posix/posix_instance_lock.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_screen.h"
+#include "platform/qt/qt_show_timer.h"
+#include "platform/steady_clock.h"
 
 namespace lumivel::qt {
 
@@ -17,14 +23,22 @@ class QtBackend {
   QtBackend(const QtBackend&) = delete;
   QtBackend& operator=(const QtBackend&) = delete;
 
-  Platform& platform();
-  // Load, then the window shown over the whole screen and the event loop
-  // until the program ends; returns the exit code.
-  int Run(WindowHandlers& form);
+  Platform& platform() { return platform_; }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // Declared first, so destroyed last: the windows and timers below go
+  // before the application that they need.
+  QtEventLoop events_;
+  QtScreen screen_;
+  QtShowTimer timer_;
+  QtMessageBoxes messages_;
+  std::unique_ptr<DialogToolkit> dialogs_;
+  SteadyClock clock_;
+  FileSystem files_;
+  MersenneRandom random_;
+  posix::FileInstanceLock lock_;
+  std::unique_ptr<PictureDecoder> decoder_;
+  Platform platform_;
 };
 
 }  // namespace lumivel::qt

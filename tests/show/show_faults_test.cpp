@@ -174,11 +174,12 @@ Outcome RunShow(const Fault& f, Moment moment) {
                                                    ? std::function<void()>([&] { f.apply(h); })
                                                    : nullptr);
   Platform platform = h.program->platform();
-  Platform faulting{platform.command_line, platform.screen, platform.clock,   platform.timer,
+  Platform faulting{platform.command_line, platform.screen, platform.clock,  platform.timer,
                     platform.messages,     platform.files,  platform.folders, platform.random,
-                    platform.lock,         decoder};
+                    platform.lock,         decoder,         platform.events};
   ShowWindow form(faulting);
-  if (h.program->Run(form, 10'000) ||
+  h.program->StopAt(10'000);
+  if (RunProgram(faulting, form).exit_code ||
       form.stage.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {
     o.titles.push_back("the first cycle did not run");
     o.texts.push_back("");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/run_program.h"
 #include "platform/headless/headless_platform.h"
 #include "show/show_window.h"
 #include "tests/support/file_fixture.h"
@@ -36,7 +37,11 @@ class ShowHarness {
     root.Write("d/" + d_path, BmpBytes(w, h, rgb));
   }
 
-  std::optional<int> Run(Micros until) { return program->Run(*form, until); }
+  // The whole program, as main runs it; its event loop stops at `until`.
+  std::optional<int> Run(Micros until) {
+    program->StopAt(until);
+    return RunProgram(program->platform(), *form).exit_code;
+  }
   Stage& stage() { return form->stage; }
 
   TempDir root;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_program.h"
 #include "platform/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/qt_dialogs.h"
@@ -177,6 +178,11 @@ class DialogTest : public ::testing::Test {
   }
   Outcome Run(const Settings& settings, const std::function<void(Shown&)>& script) {
     return Drive([&] { RunConfigureMode(program_.platform(), settings); }, script);
+  }
+  // The whole program, as main runs it, on the show window `form`.
+  std::optional<int> RunShowProgram(ShowWindow& form) {
+    program_.StopAt(1'000'000);
+    return RunProgram(program_.platform(), form).exit_code;
   }
   Settings ReadBack() {
     Settings settings;
@@ -759,7 +765,7 @@ TEST_F(DialogTest, MouseMovesTheBarsOnePositionAtATime) {
 TEST_F(DialogTest, ConfigureModeShowsTheDialogAndEnds) {
   ShowWindow form(program_.platform());
   std::optional<int> exit_code;
-  const Outcome outcome = Drive([&] { exit_code = program_.Run(form, 1'000'000); },
+  const Outcome outcome = Drive([&] { exit_code = RunShowProgram(form); },
                                 [&](Shown& d) {
                                   EXPECT_EQ(Bytes(d.dialog->objectName()), "SettingsDialog");
                                   EXPECT_EQ(d.Bar("display_speed_bar")->value(), 10);
@@ -779,8 +785,8 @@ TEST_F(DialogTest, AFailedWriteEndsTheProgramWithARunTimeError) {
   program_.files.SetProgramFolder("C:\\Absent\\");
   ShowWindow form(program_.platform());
   std::optional<int> exit_code;
-  const Outcome outcome = Drive([&] { exit_code = program_.Run(form, 1'000'000); },
-                                [](Shown& d) { d.Click("ok_button"); });
+  const Outcome outcome =
+      Drive([&] { exit_code = RunShowProgram(form); }, [](Shown& d) { d.Click("ok_button"); });
   EXPECT_FALSE(outcome.left_open);
   EXPECT_EQ(exit_code, kExitRuntimeError);
   ASSERT_EQ(program_.messages.shown.size(), 1u);

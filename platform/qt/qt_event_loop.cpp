@@ -1,0 +1,98 @@
+#include "platform/qt/qt_event_loop.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/dispatch.h"
+
+namespace lumivel::qt {
+
+namespace {
+
+// A window manager that never maps the window must not stop the show.
+constexpr int kWindowWaitMs = 2000;
+
+bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+QtEventLoop::QtEventLoop(int argc, char** argv, QtScreen& screen, QtShowTimer& timer,
+                         MessageBoxes& messages)
+    : argc_(argc), argv_(argv), screen_(screen), timer_(timer), messages_(messages) {}
+
+QtEventLoop::~QtEventLoop() = default;
+
+std::optional<RuntimeError> QtEventLoop::OpenDisplay() {
+  if (app_) return std::nullopt;
+  if (!DisplayNamed())
+    return RuntimeError("aucun écran n'est disponible (DISPLAY n'est pas défini).");
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  QApplication::setQuitOnLastWindowClosed(false);
+  screen_.Read();
+  return std::nullopt;
+}
+
+std::optional<int> QtEventLoop::RunWindow(WindowHandlers& window) {
+  window_ = &window;
+  timer_.OnFiring([this] { OnFiring(); });
+  screen_.OpenWindow(
+      window.ShowCanvas(), [this](const WindowEvent& event) { Dispatch(event); },
+      [this] { OnWindowOnScreen(); });
+  QTimer::singleShot(kWindowWaitMs, app_.get(), [this] { OnWindowOnScreen(); });
+  // Showing the window runs its first resize, which may end the program.
+  if (phase_ == Phase::Ended) return exit_code_;
+  const int result = QApplication::exec();
+  return phase_ == Phase::Ended ? exit_code_ : result;
+}
+
+void QtEventLoop::OnFiring() {
+  // A firing inside a handler (a message box's own event loop) is dropped.
+  if (handling_) return;
+  switch (phase_) {
+    case Phase::Showing:
+      // Drawn before the window is on screen, a whole transition would be lost.
+      phase_ = Phase::FiringHeld;
+      break;
+    case Phase::Running:
+      Dispatch([](WindowHandlers& w) { w.OnShowTimer(); });
+      break;
+    case Phase::FiringHeld:
+    case Phase::Ended:
+      break;
+  }
+}
+
+void QtEventLoop::OnWindowOnScreen() {
+  if (phase_ != Phase::Showing && phase_ != Phase::FiringHeld) return;
+  const bool held = phase_ == Phase::FiringHeld;
+  phase_ = Phase::Running;
+  // Called from the event loop: the firing that came meanwhile runs now, before
+  // the timer's next one could.
+  if (held && timer_.Active()) OnFiring();
+}
+
+void QtEventLoop::Dispatch(const WindowEvent& event) {
+  if (phase_ == Phase::Ended || !window_) return;
+  const bool outer = std::exchange(handling_, true);
+  const std::optional<int> code = RunHandler(messages_, [&] { event(*window_); });
+  handling_ = outer;
+  if (code) {
+    End(*code);
+    return;
+  }
+  screen_.Present(window_->ShowCanvas());
+}
+
+void QtEventLoop::End(int exit_code) {
+  phase_ = Phase::Ended;
+  exit_code_ = exit_code;
+  timer_.Stop();
+  screen_.HideWindow();
+  QCoreApplication::exit(exit_code);
+}
+
+}  // namespace lumivel::qt

@@ -1,0 +1,51 @@
+#pragma once
+// The application's lifetime and its event loop: the QApplication, made only
+// when the display is opened, and the dispatch of the show window's events.
+
+#include <memory>
+#include <optional>
+
+#include "platform/event_loop.h"
+#include "platform/messages.h"
+#include "platform/qt/qt_screen.h"
+#include "platform/qt/qt_show_timer.h"
+
+class QApplication;
+
+namespace lumivel::qt {
+
+class QtEventLoop final : public EventLoop {
+ public:
+  // Keeps the references only: it may be made before them, and so outlive them.
+  QtEventLoop(int argc, char** argv, QtScreen& screen, QtShowTimer& timer, MessageBoxes& messages);
+  ~QtEventLoop() override;
+  QtEventLoop(const QtEventLoop&) = delete;
+  QtEventLoop& operator=(const QtEventLoop&) = delete;
+
+  std::optional<RuntimeError> OpenDisplay() override;
+  // The timer's first firing waits until the window is on screen, or a moment
+  // has passed; a firing that comes while a handler runs is dropped.
+  std::optional<int> RunWindow(WindowHandlers& window) override;
+
+ private:
+  // Showing: the window is not on screen yet; FiringHeld: and a firing came.
+  enum class Phase { Showing, FiringHeld, Running, Ended };
+
+  void OnFiring();
+  void OnWindowOnScreen();
+  void Dispatch(const WindowEvent& event);
+  void End(int exit_code);
+
+  int argc_;  // QApplication keeps a reference to it
+  char** argv_;
+  QtScreen& screen_;
+  QtShowTimer& timer_;
+  MessageBoxes& messages_;
+  std::unique_ptr<QApplication> app_;
+  WindowHandlers* window_ = nullptr;
+  Phase phase_ = Phase::Showing;
+  bool handling_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace lumivel::qt
