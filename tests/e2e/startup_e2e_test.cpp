@@ -35,6 +35,19 @@ TEST(StartUpOnX, PreviewEndsAtOnceAndShowsNothing) {
   EXPECT_EQ(headless.code, 0);
 }
 
+// Every other mode needs the display: without one it ends with 1 and says why.
+TEST(StartUpOnX, NoDisplayIsSaidOnStandardErrorAndEndsWithOne) {
+  Program program;
+  for (const char* mode : {"/s", "/c"}) {
+    SCOPED_TRACE(mode);
+    const CommandResult result =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" +
+              program.RuntimeFolder() + " " + program.folder() + "/lumivel " + mode + " 2>&1");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "Lumivel : aucun écran n'est disponible (DISPLAY n'est pas défini).\n");
+  }
+}
+
 TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {
   Program program;
   program.Start({"/s"});

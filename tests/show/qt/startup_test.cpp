@@ -80,6 +80,34 @@ TEST(StartUp, AnotherCopyRunningEndsSilentlyInEveryMode) {
   }
 }
 
+// Without a display the program ends with 1 and hands main the error to print,
+// after the checks that need none: preview and another running copy end with 0.
+TEST(StartUp, NoDisplayIsAnErrorForMainAfterTheChecksThatNeedNone) {
+  const struct {
+    const char* command_line;
+    bool another_copy;
+    std::optional<int> code;
+  } cases[] = {
+      {"/p", false, kExitNormal},       {"/s", true, kExitNormal},
+      {"/s", false, kExitRuntimeError}, {"/c", false, kExitRuntimeError},
+      {"", false, kExitRuntimeError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command_line);
+    ShowHarness h(c.command_line);
+    h.WriteSettings(1000, "D:\\", 1, 10000);
+    h.Picture("a.bmp", 4, 4, 0xFF0000);
+    h.program->lock.another_copy = c.another_copy;
+    h.program->display_available = false;
+    const RunOutcome outcome = RunProgram(h.program->platform(), *h.form);
+    EXPECT_EQ(outcome.exit_code, c.code);
+    EXPECT_EQ(outcome.unshown_error.has_value(), c.code == kExitRuntimeError);
+    EXPECT_TRUE(h.program->messages.shown.empty());
+    EXPECT_FALSE(h.program->window_shown);
+    EXPECT_FALSE(h.form->show_timer.Enabled());
+  }
+}
+
 TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
   ShowHarness h;
   h.WriteSettings(1000, "D:\\Photos\\", 1, 10000);
