@@ -16,7 +16,8 @@ namespace lumivel::qt {
 
 class QtEventLoop final : public EventLoop {
  public:
-  // Keeps the references only: it may be made before them, and so outlive them.
+  // Keeps the references only, so it can be made before them and destroyed
+  // after them: its application outlives the windows and timers.
   QtEventLoop(int argc, char** argv, QtScreen& screen, QtShowTimer& timer, MessageBoxes& messages);
   ~QtEventLoop() override;
   QtEventLoop(const QtEventLoop&) = delete;

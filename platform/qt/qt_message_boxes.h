@@ -1,5 +1,6 @@
 #pragma once
-// The program's error messages as Qt message boxes, above the show window.
+// The program's error messages as Qt message boxes, above the show window
+// once there is one. The display must be open.
 
 #include "platform/messages.h"
 #include "platform/qt/qt_screen.h"
