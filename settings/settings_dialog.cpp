@@ -1,6 +1,9 @@
 #include "settings/settings_dialog.h"
 
+#include <iterator>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -34,6 +37,12 @@ std::unique_ptr<DialogForm> MakeForm(Platform& platform) {
 }
 
 }  // namespace
+
+std::string_view TransitionListEntry(Int16 setting) {
+  if (setting < 0 || setting >= Int16(std::size(kTransitionNames)))
+    throw std::out_of_range("no transition setting " + std::to_string(setting));
+  return kTransitionNames[setting];
+}
 
 SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings)
     : form_(MakeForm(platform)),

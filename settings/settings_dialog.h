@@ -3,6 +3,7 @@
 // dialog has closed.
 
 #include <memory>
+#include <string_view>
 
 #include "platform/dialog.h"
 #include "platform/platform.h"
@@ -52,6 +53,10 @@ class SettingsDialog {
   Platform& platform_;
   const Settings& settings_;
 };
+
+// The entry of transition_list that stands for a transition setting, from 0
+// ("Aucune") to 13 ("Aléatoire"); the names of the types are what the user knows them by.
+std::string_view TransitionListEntry(Int16 setting);
 
 // Configure mode: SettingsDialog is loaded and shown modal. Without a dialog
 // toolkit this is a run-time error.

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,15 @@ constexpr const char* kTransitionNames[] = {
     "Rideau ouvrant horizontal",
     "Aléatoire",
 };
+
+// What others call a transition by (the README's picture of them among them):
+// the dialog's own entries, the form checked below to show the same.
+TEST(TransitionListEntry, IsTheNameOfEachSettingInTheList) {
+  for (Int16 setting = 0; setting < 14; ++setting)
+    EXPECT_EQ(TransitionListEntry(setting), kTransitionNames[setting]) << setting;
+  EXPECT_THROW(TransitionListEntry(-1), std::out_of_range);
+  EXPECT_THROW(TransitionListEntry(14), std::out_of_range);
+}
 
 TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
   struct Placed {
