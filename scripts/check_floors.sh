@@ -6,7 +6,8 @@
 #    where the Qt backend's own headers count as Qt too),
 #  - a POSIX or Linux system header outside platform/posix/ and platform/qt/
 #    (xcb and X11 only in platform/qt/; tests and bench may use them all).
-# bench/ and demo/ are tools: they may include any floor and Qt.
+# bench/ and demo/ are tools: they may include any floor and Qt. tools/ may
+# include any floor too, but no Qt header and no system header of POSIX.
 # What cmake/floor_exceptions.txt lists is reported and allowed; an exception
 # that no longer matches anything fails the check, so the list only shrinks.
 #
@@ -22,7 +23,7 @@ case ${1:-} in
 esac
 
 folders=()
-for f in app show settings transitions stage platform tests bench demo; do
+for f in app show settings transitions stage platform tests bench demo tools; do
   [ -d "$f" ] && folders+=("$f")
 done
 files=$(find "${folders[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) \
@@ -46,7 +47,7 @@ BEGIN {
   allowed["platform/qt"] = "platform platform/decode platform/posix"
   allowed["platform/headless"] = "platform platform/decode platform/posix"
   allowed["platform/win32"] = "platform platform/decode"
-  split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/win32 tests bench demo", order, " ")
+  split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/win32 tests bench demo tools", order, " ")
   for (i in order) known[order[i]] = 1
   subfloor["decode"] = subfloor["posix"] = subfloor["qt"] = subfloor["headless"] = subfloor["win32"] = 1
   posix = "^(unistd|fcntl|dirent|limits|pwd|grp|spawn|sched|poll|dlfcn|termios|pthread|semaphore|syslog|glob|fnmatch|libgen|netdb|ifaddrs|wordexp|utime)\\.h$|^(sys|linux|asm|netinet|arpa|net)/"
@@ -67,7 +68,7 @@ function floor_of(path,    p) {
   return (p[1] in known) ? p[1] : ""
 }
 function permitted(from, to) {
-  return from == to || from == "tests" || from == "bench" || from == "demo" ||
+  return from == to || from == "tests" || from == "bench" || from == "demo" || from == "tools" ||
          index(" " allowed[from] " ", " " to " ") > 0
 }
 # A finding of one kind (a floor, "qt", "posix", "relative") in a file.

@@ -10,7 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-tests}
-program_packages=(cmake ninja-build g++ qt6-base-dev libxcb1-dev fonts-dejavu-core)
+program_packages=(
+  cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev fonts-dejavu-core
+)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs xvfb xdotool x11-utils
   imagemagick clang libclang-rt-14-dev

@@ -1,0 +1,34 @@
+#pragma once
+// A picture in memory for the tools: rows top first, each pixel 0xFFRRGGBB,
+// the canvas's own layout.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lumivel::tools {
+
+struct Image {
+  Image() = default;
+  Image(int width_px, int height_px, std::uint32_t fill = 0xFF000000u)
+      : width(width_px), height(height_px), pixels(std::size_t(width_px) * height_px, fill) {}
+
+  std::uint32_t Pixel(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+  std::uint32_t& At(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+
+  // Copies `from` with its top-left corner at (x, y); it must fit.
+  void Paste(const Image& from, int x, int y) {
+    for (int row = 0; row < from.height; ++row)
+      for (int col = 0; col < from.width; ++col) At(x + col, y + row) = from.Pixel(col, row);
+  }
+
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+inline constexpr std::uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+}
+
+}  // namespace lumivel::tools

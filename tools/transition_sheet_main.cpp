@@ -1,0 +1,35 @@
+// transition_sheet <picture.jpg>: runs a headless show for each transition
+// type and writes the sheet of their middle frames as a JPEG, quality 90.
+// scripts/transition_sheet.sh makes docs/transitions.jpg with it.
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "tools/jpeg_writer.h"
+#include "tools/transition_sheet.h"
+
+int main(int argc, char** argv) {
+  using namespace lumivel::tools;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <picture.jpg>\n", argc > 0 ? argv[0] : "transition_sheet");
+    return 2;
+  }
+  constexpr int kScreenWidth = 320, kScreenHeight = 240;
+  try {
+    std::vector<TransitionFrames> types;
+    for (int type = kFirstType; type <= kLastType; ++type) {
+      types.push_back(CaptureTransition(type, kScreenWidth, kScreenHeight));
+      std::printf("exit %3d frames, entry %3d frames: %s\n", types.back().exit_frames,
+                  types.back().entry_frames, CellLabel(type).c_str());
+    }
+    const Image sheet = LayOutSheet(types);
+    const std::string bytes = JpegBytes(sheet, 90);
+    WriteFileBytes(argv[1], bytes);
+    std::printf("%s: %d x %d, %zu bytes\n", argv[1], sheet.width, sheet.height, bytes.size());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "transition_sheet: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
