@@ -1,5 +1,5 @@
-// Picture loading: the program's own loader (LoadPictureFile through the Qt
-// decoder) against djpeg, run as a process with its output going to
+// Picture loading: the program's own loader (LoadPictureFile through our
+// decoder) against `djpeg -bmp`, run as a process with its output going to
 // /dev/null, decoding the same file in the same run, in turns; each figure is
 // the median of several turns. For BMP there is no djpeg: the reference is
 // reading the file into memory (read() into a buffer already in use, that is
@@ -9,15 +9,16 @@
 // state (one picture on screen while the next is decoded, the one before let
 // go), with the decoder's pixel pool and without it.
 //
-// The pictures are made once per run in a temporary folder: gradients, waves
-// and noise, so that they compress like photographs; JPEG quality 90.
+// The pictures are made once per run in a temporary folder with the tests'
+// fixture writers: gradients, waves and noise, so that they compress like
+// photographs; JPEG quality 90, 4:2:0.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,11 +28,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/decode/picture_decoder.h"
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
 #include "platform/pixel_pool.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
+#include "tests/support/picture_fixture.h"
 
 extern char** environ;
 
@@ -41,14 +43,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-QImage PhotoLike(int w, int h, std::uint32_t seed) {
-  QImage image(w, h, QImage::Format_RGB32);
+std::vector<std::uint32_t> PhotoLike(int w, int h, std::uint32_t seed) {
+  std::vector<std::uint32_t> image(std::size_t(w) * std::size_t(h));
   std::uint32_t state = seed * 2654435761u + 12345u;
   const double phase = seed * 0.7;
   std::vector<double> across(std::size_t(w), 0.0);
   for (int x = 0; x < w; ++x) across[std::size_t(x)] = std::sin(23.0 * x / w + phase);
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    std::uint32_t* row = image.data() + std::size_t(y) * std::size_t(w);
     const double down = std::cos(17.0 * y / h - phase);
     for (int x = 0; x < w; ++x) {
       state ^= state << 13;
@@ -63,6 +65,22 @@ QImage PhotoLike(int w, int h, std::uint32_t seed) {
     }
   }
   return image;
+}
+
+// A 24-bit bottom-up BMP, as most programs write one.
+std::string Bmp24(const std::vector<std::uint32_t>& pixels, int w, int h) {
+  const std::size_t row_bytes = (std::size_t(w) * 3 + 3) / 4 * 4;
+  std::string data(row_bytes * std::size_t(h), '\0');
+  for (int y = 0; y < h; ++y) {
+    char* out = data.data() + std::size_t(h - 1 - y) * row_bytes;
+    const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) {
+      out[3 * x] = char(in[x]);
+      out[3 * x + 1] = char(in[x] >> 8);
+      out[3 * x + 2] = char(in[x] >> 16);
+    }
+  }
+  return test::MakeBmp({w, h, 24, 0, false, {}, {}, data});
 }
 
 class PictureFiles {
@@ -83,9 +101,13 @@ class PictureFiles {
     const std::string path = (dir_ / (std::to_string(w) + "x" + std::to_string(h) + "_" +
                                       std::to_string(seed) + "." + format))
                                  .string();
-    const bool jpeg = std::string(format) == "jpg";
-    if (!PhotoLike(w, h, seed)
-             .save(QString::fromStdString(path), jpeg ? "JPEG" : "BMP", jpeg ? 90 : -1)) {
+    const std::vector<std::uint32_t> pixels = PhotoLike(w, h, seed);
+    const std::string bytes = std::string(format) == "jpg"
+                                  ? test::EncodeJpeg(pixels.data(), w, h, {.quality = 90})
+                                  : Bmp24(pixels, w, h);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       std::exit(1);
     }
@@ -113,7 +135,7 @@ double TimeLoad(const FileSystem& files, PictureDecoder& decoder, const std::str
 }
 
 double TimeDjpeg(const std::string& path) {
-  const char* argv[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
+  const char* argv[] = {"djpeg", "-bmp", "-outfile", "/dev/null", path.c_str(), nullptr};
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -178,8 +200,8 @@ int main(int argc, char** argv) {
   PictureFiles pictures;
   const FileSystem files(DriveTable::Default(), posix::System());
   auto pool = std::make_shared<PixelPool>();
-  const auto decoder = MakeQtPictureDecoder(pool);
-  const auto without_pool = MakeQtPictureDecoder(nullptr);
+  const auto decoder = MakePictureDecoder(pool);
+  const auto without_pool = MakePictureDecoder(nullptr);
 
   struct Size {
     int w, h;
@@ -199,11 +221,11 @@ int main(int argc, char** argv) {
         djpeg.push_back(TimeDjpeg(jpeg));
       }
       const double o = bench::Median(ours), d = bench::Median(djpeg);
-      std::printf("JPEG %s (%lld KB): ours %s, djpeg %s\n", name.c_str(),
+      std::printf("JPEG %s (%lld KB): ours %s, djpeg -bmp %s, ratio %.2f\n", name.c_str(),
                   (long long)(fs::file_size(jpeg) / 1024), bench::Duration(o).c_str(),
-                  bench::Duration(d).c_str());
+                  bench::Duration(d).c_str(), o / d);
       rows.push_back({"loading", "JPEG, quality 90", name, bench::Duration(o),
-                      "djpeg " + bench::Duration(d), bench::Ratio(o / d),
+                      "djpeg -bmp " + bench::Duration(d), bench::Ratio(o / d),
                       "<= 1.00x (our time / djpeg's)", bench::Met(o <= d)});
     }
     {
@@ -217,11 +239,11 @@ int main(int argc, char** argv) {
         read.push_back(TimeRead(bmp, buffer));
       }
       const double o = bench::Median(ours), r = bench::Median(read);
-      std::printf("BMP %s: ours %s, reading the file %s\n", name.c_str(),
-                  bench::Duration(o).c_str(), bench::Duration(r).c_str());
+      std::printf("BMP %s: ours %s, reading the file %s, ratio %.2f\n", name.c_str(),
+                  bench::Duration(o).c_str(), bench::Duration(r).c_str(), o / r);
       rows.push_back({"loading", "BMP, 24 bits (no djpeg: against reading the file)", name,
                       bench::Duration(o), "read() " + bench::Duration(r), bench::Ratio(o / r),
-                      "none: the bound (our time / reading's)", "-"});
+                      "<= 1.50x (our time / reading's)", bench::Met(o <= 1.5 * r)});
     }
   }
 

@@ -3,16 +3,18 @@
 // picture costs its page faults (about 70 ms for 96 MB) before a single pixel
 // is decoded; a show of same-sized pictures reuses the memory of the one that
 // left the screen instead. At most one spare buffer is kept, so memory stays
-// bounded. Safe to use from any thread: decoding runs on a worker.
+// bounded. Safe to use from any thread: decoding runs on a worker. A decoder
+// given a pool held by a shared_ptr hands each picture's memory back to it.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace lumivel {
 
-class PixelPool {
+class PixelPool : public std::enable_shared_from_this<PixelPool> {
  public:
   // `count` pixels, every one set to `value`: the spare's memory when it fits
   // (at least `count`, at most a quarter more), else new memory, the spare

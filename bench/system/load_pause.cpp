@@ -18,8 +18,8 @@
 
 #include "app/run_program.h"
 #include "bench/system/system_support.h"
+#include "platform/decode/picture_decoder.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 #include "show/show_window.h"
 #include "tests/support/show_watch_fixture.h"
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
 
     // One decode alone, to know how long the display interval must last in
     // real time for the decode ahead to finish.
-    auto decoder = lumivel::MakeQtPictureDecoder();
+    auto decoder = lumivel::MakePictureDecoder();
     std::vector<double> decode_ms;
     decoder->Decode(PicturePath(root, set, 0), "x");  // the first one allocates fresh memory
     for (int i = 0; i < 3; ++i) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/decode/picture_decoder.h"
 #include "platform/dispatch.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 
 namespace lumivel::headless {
 
@@ -48,7 +48,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       timer(clock),
       messages(clock),
       files(std::move(drives), RealFilesWith(folders)),
-      decoder(MakeQtPictureDecoder()),
+      decoder(MakePictureDecoder()),
       platform_{std::move(command_line),
                 screen,
                 clock,

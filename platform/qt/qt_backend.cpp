@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/decode/picture_decoder.h"
 #include "platform/dialog.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 #include "platform/qt/qt_dialogs.h"
 
 namespace lumivel::qt {
@@ -28,7 +28,7 @@ QtBackend::QtBackend(int argc, char** argv)
       dialogs_(MakeQtDialogToolkit()),
       files_(DriveTable::Default(), posix::System()),
       lock_(posix::FileInstanceLock::DefaultPath()),
-      decoder_(MakeQtPictureDecoder()),
+      decoder_(MakePictureDecoder()),
       platform_{JoinArguments(argc, argv),
                 screen_,
                 clock_,

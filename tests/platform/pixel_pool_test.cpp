@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/qt/decode/qt_picture_decoder.h"
+#include "platform/decode/picture_decoder.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel {
@@ -23,7 +23,7 @@ TEST(PixelPool, ThePictureThatIsGoneLendsItsMemoryToTheNext) {
   };
   folder.Put("dark.bmp", flat('\x40'));
   folder.Put("grey.bmp", flat('\x20'));
-  const auto decoder = MakeQtPictureDecoder(pool);
+  const auto decoder = MakePictureDecoder(pool);
   PicturePtr first = decoder->Decode(folder.HostPath("dark.bmp"), "dark.bmp");
   const std::uint32_t* memory = first->Row(0);
   first.reset();

@@ -1,11 +1,16 @@
 #include "tests/support/picture_fixture.h"
 
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/decode/picture_decoder.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 
 namespace lumivel::test {
 
@@ -209,12 +214,158 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
   return s;
 }
 
+std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height,
+                       const JpegEncoding& how) {
+  using Model = JpegEncoding::Model;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);  // a fixture that fails ends the test program
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  const bool four = how.model == Model::Cmyk || how.model == Model::Ycck;
+  const bool grey = how.model == Model::Grey;
+  cinfo.input_components = grey ? 1 : 4;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_EXT_BGRX;
+  jpeg_set_defaults(&cinfo);
+  if (how.model == Model::Rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
+  if (how.model == Model::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  jpeg_set_quality(&cinfo, how.quality, TRUE);
+  if (how.model == Model::YCbCr || how.model == Model::Ycck) {
+    cinfo.comp_info[0].h_samp_factor = how.luma_h;
+    cinfo.comp_info[0].v_samp_factor = how.luma_v;
+  }
+  cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
+  cinfo.restart_in_rows = how.restart_rows;
+  if (how.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(std::size_t(width) * 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const std::uint32_t* from = pixels + std::size_t(cinfo.next_scanline) * std::size_t(width);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = from[x];
+      if (grey) {
+        row[std::size_t(x)] = static_cast<unsigned char>(v & 0xFF);
+      } else if (four) {
+        for (int b = 0; b < 4; ++b)
+          row[std::size_t(x) * 4 + b] = static_cast<unsigned char>(v >> (24 - 8 * b));
+      } else {
+        std::memcpy(&row[std::size_t(x) * 4], &v, 4);  // B, G, R, X
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return out;
+}
+
+std::string EncodeJpeg(const PixelRows& rows, const JpegEncoding& how) {
+  std::vector<std::uint32_t> pixels;
+  for (const auto& row : rows) pixels.insert(pixels.end(), row.begin(), row.end());
+  return EncodeJpeg(pixels.data(), rows.empty() ? 0 : int(rows[0].size()), int(rows.size()), how);
+}
+
+std::string ExifMarker(int value, bool big_endian) {
+  auto u16 = [&](std::string& s, int v) {
+    if (big_endian) {
+      Put16BigEndian(s, v);
+    } else {
+      Put16(s, std::uint32_t(v));
+    }
+  };
+  auto u32 = [&](std::string& s, std::uint32_t v) {
+    u16(s, int(big_endian ? v >> 16 : v & 0xFFFF));
+    u16(s, int(big_endian ? v & 0xFFFF : v >> 16));
+  };
+  std::string tiff = big_endian ? "MM" : "II";
+  u16(tiff, 42);
+  u32(tiff, 8);
+  u16(tiff, 1);  // one entry: orientation, a SHORT, one of them
+  u16(tiff, 0x0112);
+  u16(tiff, 3);
+  u32(tiff, 1);
+  u16(tiff, value);
+  u16(tiff, 0);
+  u32(tiff, 0);  // no next directory
+  std::string marker = "\xFF\xE1";
+  Put16BigEndian(marker, int(2 + 6 + tiff.size()));
+  return marker + std::string("Exif\0\0", 6) + tiff;
+}
+
+std::string WithMarker(const std::string& jpeg, const std::string& marker) {
+  return jpeg.substr(0, 2) + marker + jpeg.substr(2);
+}
+
+namespace {
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= std::uint8_t(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void Put32BigEndian(std::string& s, std::uint32_t v) {
+  Put16BigEndian(s, int(v >> 16));
+  Put16BigEndian(s, int(v & 0xFFFF));
+}
+
+void PngChunk(std::string& png, const char* type, const std::string& data) {
+  Put32BigEndian(png, std::uint32_t(data.size()));
+  const std::string body = type + data;
+  png += body;
+  Put32BigEndian(png, Crc32(body));
+}
+
+}  // namespace
+
+std::string MakePng(int width, int height, std::uint32_t rgb) {
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  std::string header;
+  Put32BigEndian(header, std::uint32_t(width));
+  Put32BigEndian(header, std::uint32_t(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+  PngChunk(png, "IHDR", header);
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) {
+      raw += char(rgb >> 16);
+      raw += char(rgb >> 8);
+      raw += char(rgb);
+    }
+  }
+  // zlib, one stored block (raw stays under 64 KB), then Adler-32.
+  std::string z("\x78\x01\x01", 3);
+  Put16(z, std::uint32_t(raw.size()));
+  Put16(z, ~std::uint32_t(raw.size()) & 0xFFFF);
+  z += raw;
+  std::uint32_t a = 1, b = 0;
+  for (const char c : raw) {
+    a = (a + std::uint8_t(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  Put32BigEndian(z, b << 16 | a);
+  PngChunk(png, "IDAT", z);
+  PngChunk(png, "IEND", "");
+  return png;
+}
+
 long long PeakResidentBytes() { return StatusField("VmHWM:"); }
 long long ResidentBytes() { return StatusField("VmRSS:"); }
 
 PictureFolder::PictureFolder()
     : files_(DriveTable{{{'C', dir_.path() + "/"}}}, posix::System()),
-      decoder_(MakeQtPictureDecoder()) {}
+      decoder_(MakePictureDecoder()) {}
 
 std::string PictureFolder::Put(const std::string& name, const std::string& bytes) const {
   dir_.Write("photos/" + name, bytes);

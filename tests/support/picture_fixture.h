@@ -51,6 +51,33 @@ struct FlatJpeg {
 
 std::string MakeFlatJpeg(const FlatJpeg& layout);
 
+// A JPEG written by libjpeg's compressor, as cameras and editors write them.
+struct JpegEncoding {
+  enum class Model { YCbCr, Grey, Rgb, Cmyk, Ycck };
+  Model model = Model::YCbCr;
+  int quality = 95;
+  bool progressive = false;
+  bool arithmetic = false;
+  int luma_h = 2;  // sampling of the first component: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
+  int luma_v = 2;
+  int restart_rows = 0;
+};
+
+// `pixels` (top row first): 0xRRGGBB; the low byte of each for Grey; for Cmyk
+// and Ycck the bytes C, M, Y, K from the top one down, stored inverted as
+// Adobe software does (255 is no ink).
+std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height, const JpegEncoding& how);
+std::string EncodeJpeg(const PixelRows& rows, const JpegEncoding& how);
+
+// The APP1 marker of an Exif block whose first directory holds only an
+// orientation tag of `value`, in big-endian or little-endian order.
+std::string ExifMarker(int value, bool big_endian = true);
+// `jpeg` with `marker` right after its start-of-image marker.
+std::string WithMarker(const std::string& jpeg, const std::string& marker);
+
+// A valid PNG file of one colour (0xRRGGBB), stored without compression.
+std::string MakePng(int width, int height, std::uint32_t rgb);
+
 // Peak resident memory of the process in bytes, and a fresh start for it (the
 // peak is reset to the current size where the system allows it).
 long long PeakResidentBytes();

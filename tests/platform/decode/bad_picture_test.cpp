@@ -6,9 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -18,16 +15,6 @@
 
 namespace lumivel::test {
 namespace {
-
-std::string Png() {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(0x336699);
-  QImageWriter(&buffer, "png").write(image);
-  return bytes.toStdString();
-}
 
 std::string SmallBmp() {
   return MakeBmp({2, 2, 8, 0, false, {0x000000, 0xFFFFFF}, {}, PackBmpRows({{0, 1}, {1, 0}}, 8)});
@@ -82,7 +69,7 @@ std::vector<BadCase> BadCases() {
       {"JPEG cut before its scan", File("debut.jpg", before_scan), "Image incorrecte"},
       {"JPEG of a frame header alone, 65500 x 65500", File("cadre.jpg", sof_only),
        "Image incorrecte"},
-      {"PNG named .jpg", File("autre.jpg", Png()), "Image incorrecte"},
+      {"PNG named .jpg", File("autre.jpg", MakePng(8, 8, 0x336699)), "Image incorrecte"},
       {"JPEG claiming 65500 x 65500", File("geante.jpg", MakeFlatJpeg(Claiming(65500, 65500))),
        "Image trop grande"},
       {"BMP claiming 40000 x 40000", File("geante.bmp", BmpHeader(40000, 40000)),

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
-
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {
@@ -140,25 +136,20 @@ TEST(BmpDecode, EveryDepthGivesTheStoredColours) {
   }
 }
 
-// A screen-sized picture written by Qt, under a name that says JPEG: the content
-// decides, and every pixel comes back.
+// A screen-sized picture under a name that says JPEG: the content decides,
+// and every pixel comes back.
 TEST(BmpDecode, ContentDecidesNotTheName) {
-  QImage source(641, 480, QImage::Format_RGB32);
-  for (int y = 0; y < source.height(); ++y)
-    for (int x = 0; x < source.width(); ++x)
-      source.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(source));
-
+  PixelRows rows(480, std::vector<std::uint32_t>(641));
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 641; ++x)
+      rows[y][x] = std::uint32_t(x & 0xFF) << 16 | std::uint32_t(y & 0xFF) << 8 |
+                   std::uint32_t((x ^ y) & 0xFF);
   PictureFolder folder;
-  const PicturePtr picture = folder.PutAndLoad("vacances.jpg", bytes.toStdString());
+  const PicturePtr picture = folder.PutAndLoad(
+      "vacances.jpg", MakeBmp({641, 480, 24, 0, false, {}, {}, PackBmpRows(rows, 24)}));
   ASSERT_EQ(picture->WidthPixels(), 641);
   ASSERT_EQ(picture->HeightPixels(), 480);
-  for (int y = 0; y < source.height(); ++y)
-    for (int x = 0; x < source.width(); ++x)
-      ASSERT_EQ(picture->Pixel(x, y), source.pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(RowsOf(*picture), Opaque(rows));
 }
 
 // A file cut inside its pixels shows what it holds, like other viewers; what

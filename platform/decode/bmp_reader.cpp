@@ -1,0 +1,295 @@
+#include "platform/decode/bmp_reader.h"
+
+#include <bit>
+#include <cstring>
+
+namespace lumivel::decode {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
+constexpr std::size_t kFileHeader = 14;
+constexpr std::uint32_t kCoreHeader = 12;
+// The largest header with its bit fields, then the largest colour table.
+constexpr std::size_t kMostHeaderBytes = kFileHeader + 124 + 12 + 256 * 4;
+
+std::uint32_t U16(const unsigned char* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
+std::uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
+std::int32_t I32(const unsigned char* p) { return std::int32_t(U32(p)); }
+
+// One colour of a bit-field pixel as 8 bits: narrower masks are widened as
+// the system's own drawing does (5 bits: x 8), wider ones keep their top bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t scale = 0;  // the widening factor; 0 for a mask wider than 8 bits
+  int drop = 0;
+
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (m == 0) return;
+    shift = std::countr_zero(m);
+    const std::uint32_t range = m >> shift;
+    if (range < 256) {
+      scale = 256 / (range + 1);
+    } else {
+      drop = std::bit_width(range) - 8;
+    }
+  }
+  std::uint32_t Of(std::uint32_t v) const {
+    const std::uint32_t bits = (v & mask) >> shift;
+    return scale ? bits * scale : bits >> drop;
+  }
+};
+
+void Indexed1(const unsigned char* in, std::uint32_t* out, int w, const std::uint32_t* colours) {
+  for (int x = 0; x < w; ++x) out[x] = colours[(in[x >> 3] >> (7 - (x & 7))) & 1];
+}
+
+void Indexed4(const unsigned char* in, std::uint32_t* out, int w, const std::uint32_t* colours) {
+  for (int x = 0; x < w; ++x) out[x] = colours[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+}
+
+void Indexed8(const unsigned char* in, std::uint32_t* out, int w, const std::uint32_t* colours) {
+  for (int x = 0; x < w; ++x) out[x] = colours[in[x]];
+}
+
+// Four pixels from three little-endian words at a time.
+void Rgb24(const unsigned char* in, std::uint32_t* out, int w) {
+  int x = 0;
+  for (; x + 4 <= w; x += 4, in += 12) {
+    std::uint32_t a, b, c;
+    std::memcpy(&a, in, 4);
+    std::memcpy(&b, in + 4, 4);
+    std::memcpy(&c, in + 8, 4);
+    out[x] = a | kOpaqueBlack;
+    out[x + 1] = (a >> 24) | (b << 8) | kOpaqueBlack;
+    out[x + 2] = (b >> 16) | (c << 16) | kOpaqueBlack;
+    out[x + 3] = (c >> 8) | kOpaqueBlack;
+  }
+  for (; x < w; ++x, in += 3)
+    out[x] = kOpaqueBlack | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
+}
+
+void Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
+  for (int x = 0; x < w; ++x, in += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, in, 4);
+    out[x] = v | kOpaqueBlack;
+  }
+}
+
+void Fields(const unsigned char* in, std::uint32_t* out, int w, int bytes, const Channel* c) {
+  for (int x = 0; x < w; ++x, in += bytes) {
+    const std::uint32_t v = bytes == 2 ? U16(in) : U32(in);
+    out[x] = kOpaqueBlack | c[0].Of(v) << 16 | c[1].Of(v) << 8 | c[2].Of(v);
+  }
+}
+
+void DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
+  const std::size_t w = std::size_t(h.width);
+  const std::size_t pixel_bytes = (w * std::size_t(h.bits) + 7) / 8;
+  const std::size_t row_bytes = (w * std::size_t(h.bits) + 31) / 32 * 4;
+  const Channel channels[3] = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])};
+  const bool plain32 =
+      h.bits == 32 && h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu};
+  for (int row = 0; row < h.height; ++row) {
+    // A row shows once all its pixels are read; its padding may be cut.
+    if (in.Want(pixel_bytes) < pixel_bytes) return;
+    const unsigned char* bytes = in.Data();
+    std::uint32_t* out = pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * w;
+    switch (h.bits) {
+      case 1:
+        Indexed1(bytes, out, h.width, h.colours.data());
+        break;
+      case 4:
+        Indexed4(bytes, out, h.width, h.colours.data());
+        break;
+      case 8:
+        Indexed8(bytes, out, h.width, h.colours.data());
+        break;
+      case 24:
+        Rgb24(bytes, out, h.width);
+        break;
+      case 32:
+        if (plain32) {
+          Rgb32(bytes, out, h.width);
+        } else {
+          Fields(bytes, out, h.width, 4, channels);
+        }
+        break;
+      default:
+        Fields(bytes, out, h.width, 2, channels);
+        break;
+    }
+    in.Skip(pixel_bytes);
+    if (in.Discard(row_bytes - pixel_bytes) < row_bytes - pixel_bytes) return;
+  }
+}
+
+// Run-length coded rows, in the order of the plain ones. Pixels the runs leave out keep
+// colour 0; what would fall outside the picture is dropped, and a jump past
+// its top ends it.
+void DecodeRle(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
+  const bool four = h.coding == BmpHeader::Coding::Rle4;
+  const int w = h.width;
+  int x = 0;
+  int y = 0;
+  auto row_at = [&](int y) {
+    return pixels + std::size_t(h.top_down ? y : h.height - 1 - y) * std::size_t(w);
+  };
+  std::uint32_t* row = row_at(0);
+  auto put = [&](int index) {
+    if (x < w) row[x++] = h.colours[std::size_t(index)];
+  };
+  for (;;) {
+    const int count = in.Next();
+    const int value = in.Next();
+    if (value < 0) return;
+    if (count > 0) {
+      for (int i = 0; i < count && x < w; ++i)
+        put(four ? (i & 1 ? value & 15 : value >> 4) : value);
+      continue;
+    }
+    if (value == 0 || value == 2) {
+      int down = 1;
+      if (value == 0) {
+        x = 0;
+      } else {
+        const int dx = in.Next();
+        down = in.Next();
+        if (down < 0) return;
+        x = std::min(x + dx, w);
+      }
+      y += down;
+      if (y >= h.height) return;
+      row = row_at(y);
+      continue;
+    }
+    if (value == 1) return;
+    // Absolute: `value` pixels, then padding to an even byte count.
+    const int bytes = four ? (value + 1) / 2 : value;
+    for (int i = 0; i < bytes; ++i) {
+      const int b = in.Next();
+      if (b < 0) return;
+      if (four) {
+        put(b >> 4);
+        if (2 * i + 1 < value) put(b & 15);
+      } else {
+        put(b);
+      }
+    }
+    if (bytes & 1) in.Next();
+  }
+}
+
+}  // namespace
+
+BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name) {
+  const std::size_t have = in.Want(kMostHeaderBytes);
+  const unsigned char* p = in.Data();
+  if (have < 26 || p[0] != 'B' || p[1] != 'M') Fail(kNotAPicture, shown_name);
+
+  // The size first, from the fields as they stand: a picture too large is
+  // refused as such even when the rest of its header is no good.
+  const std::uint32_t info_size = U32(p + 14);
+  const bool core = info_size == kCoreHeader;
+  const long long raw_width = core ? (long long)U16(p + 18) : (long long)I32(p + 18);
+  const long long raw_height = core ? (long long)U16(p + 20) : (long long)I32(p + 22);
+  if (OverLimits(raw_width < 0 ? -raw_width : raw_width, raw_height < 0 ? -raw_height : raw_height))
+    Fail(kTooLarge, shown_name);
+
+  if (!(core || info_size == 40 || info_size == 64 || info_size == 108 || info_size == 124))
+    Fail(kNotAPicture, shown_name);
+  std::size_t used = kFileHeader + info_size;
+  if (have < used) Fail(kNotAPicture, shown_name);
+  const unsigned char* info = p + kFileHeader;
+
+  BmpHeader h;
+  const std::uint32_t pixels_offset = U32(p + 10);
+  h.width = int(raw_width);
+  h.height = int(raw_height < 0 ? -raw_height : raw_height);
+  h.top_down = raw_height < 0;
+  const std::uint32_t planes = U16(info + (core ? 8 : 12));
+  h.bits = int(U16(info + (core ? 10 : 14)));
+  const std::uint32_t compression = core ? 0 : U32(info + 16);
+  const std::uint32_t colours_used = core ? 0 : U32(info + 32);
+
+  const int b = h.bits;
+  if (!(b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32) || planes != 1)
+    Fail(kNotAPicture, shown_name);
+  switch (compression) {
+    case 0:
+      h.coding = BmpHeader::Coding::Plain;
+      break;
+    case 1:
+      h.coding = BmpHeader::Coding::Rle8;
+      break;
+    case 2:
+      h.coding = BmpHeader::Coding::Rle4;
+      break;
+    case 3:
+      h.coding = BmpHeader::Coding::BitFields;
+      break;
+    default:
+      Fail(kNotAPicture, shown_name);
+  }
+  if ((h.coding == BmpHeader::Coding::Rle8 && b != 8) ||
+      (h.coding == BmpHeader::Coding::Rle4 && b != 4) ||
+      (h.coding == BmpHeader::Coding::BitFields && b != 16 && b != 32))
+    Fail(kNotAPicture, shown_name);
+  if (h.width <= 0 || h.height == 0) Fail(kNotAPicture, shown_name);
+
+  if (b == 16) h.masks = {0x7C00u, 0x03E0u, 0x001Fu};
+  if (b == 32) h.masks = {0xFF0000u, 0xFF00u, 0xFFu};
+  if (h.coding == BmpHeader::Coding::BitFields) {
+    const unsigned char* m = info + 40;
+    if (info_size < 108) {
+      // The masks follow a header too short to hold them.
+      m = p + used;
+      used += 12;
+      if (have < used) Fail(kNotAPicture, shown_name);
+    }
+    h.masks = {U32(m), U32(m + 4), U32(m + 8)};
+  }
+
+  h.colours.fill(kOpaqueBlack);
+  if (b <= 8) {
+    const std::uint32_t count = colours_used != 0 ? colours_used : 1u << b;
+    if (count > 256) Fail(kNotAPicture, shown_name);
+    const std::size_t entry = core ? 3 : 4;
+    if (have < used + count * entry) Fail(kNotAPicture, shown_name);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const unsigned char* c = p + used + i * entry;
+      h.colours[i] = kOpaqueBlack | std::uint32_t(c[2]) << 16 | std::uint32_t(c[1]) << 8 | c[0];
+    }
+    used += count * entry;
+  }
+
+  // A file that ends with its headers holds no picture at all (fewer bytes
+  // than asked for means the input ended).
+  if (have == used) Fail(kNotAPicture, shown_name);
+  in.Skip(used);
+  // An offset into the headers is no offset: the pixels follow them.
+  if (pixels_offset > used) h.gap = pixels_offset - used;
+  return h;
+}
+
+DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
+                        const std::string& shown_name) {
+  DecodedPixels out;
+  out.width = header.width;
+  out.height = header.height;
+  const std::size_t count = std::size_t(header.width) * std::size_t(header.height);
+  out.pixels =
+      TakePixels(count, header.bits <= 8 ? header.colours[0] : kOpaqueBlack, pool, shown_name);
+  if (in.Discard(header.gap) < header.gap) return out;
+  if (header.coding == BmpHeader::Coding::Rle8 || header.coding == BmpHeader::Coding::Rle4) {
+    DecodeRle(in, header, out.pixels.data());
+  } else {
+    DecodePlain(in, header, out.pixels.data());
+  }
+  return out;
+}
+
+}  // namespace lumivel::decode

@@ -1,0 +1,68 @@
+#pragma once
+// What the BMP and JPEG readers share: the errors they report, the size
+// limits, pixel memory, and a ByteReader's bytes in a buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/byte_reader.h"
+#include "platform/pixel_pool.h"
+
+namespace lumivel::decode {
+
+inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+inline constexpr const char* kNotAPicture = "Image incorrecte";
+inline constexpr const char* kTooLarge = "Image trop grande";
+inline constexpr const char* kNoMemory = "Mémoire insuffisante pour l'image";
+
+// A RuntimeError "<what> : <shown_name>".
+[[noreturn]] void Fail(const char* what, const std::string& shown_name);
+
+bool OverLimits(long long width, long long height);
+
+// `count` pixels set to `value`, from the pool when there is one.
+std::vector<std::uint32_t> TakePixels(std::size_t count, std::uint32_t value, PixelPool* pool,
+                                      const std::string& shown_name);
+
+struct DecodedPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // top row first, 0xFFRRGGBB
+};
+
+// A ByteReader read in large chunks, with the unread part of the last chunk
+// at hand.
+class ByteSource {
+ public:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  explicit ByteSource(ByteReader& in) : in_(in), buffer_(kChunk) {}
+
+  // Makes up to n bytes contiguous at Data(); fewer only where the input ends.
+  std::size_t Want(std::size_t n);
+  const unsigned char* Data() const { return buffer_.data() + begin_; }
+  std::size_t Available() const { return end_ - begin_; }
+  void Skip(std::size_t n) { begin_ += n; }  // at most Available()
+  // Skips n bytes of input, fewer where it ends; returns how many.
+  std::uint64_t Discard(std::uint64_t n);
+  // Drops what is at hand and reads the next chunk; 0 at the end.
+  std::size_t Refill();
+
+  // One byte, or -1 at the end.
+  int Next() {
+    if (begin_ == end_ && Want(1) == 0) return -1;
+    return buffer_[begin_++];
+  }
+
+ private:
+  ByteReader& in_;
+  std::vector<unsigned char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace lumivel::decode

@@ -1,0 +1,45 @@
+#pragma once
+// JPEG files through libjpeg: baseline, progressive, greyscale, CMYK and
+// YCCK, decoded straight into 0xFFRRGGBB pixels and turned upright by their
+// Exif orientation.
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/decode/decode_support.h"
+
+namespace lumivel::decode {
+
+struct JpegState;
+struct JpegStateDeleter {
+  void operator()(JpegState* state) const;
+};
+
+class JpegReader {
+ public:
+  // Reads the headers from `in`; a file that is no JPEG, or too large a one, is
+  // a run-time error.
+  JpegReader(ByteSource& in, const std::string& shown_name);
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+
+  // As shown, upright.
+  int Width() const;
+  int Height() const;
+  int Orientation() const { return orientation_; }
+
+  // The pixels, once. A file cut inside its first scan shows what it holds;
+  // the rows the data never reached stay black.
+  DecodedPixels Decode(PixelPool* pool);
+
+ private:
+  [[noreturn]] void Failed();
+
+  std::unique_ptr<JpegState, JpegStateDeleter> state_;
+  std::exception_ptr read_error_;
+  const std::string& shown_name_;
+  int orientation_ = 1;
+};
+
+}  // namespace lumivel::decode

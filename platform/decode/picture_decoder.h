@@ -1,0 +1,42 @@
+#pragma once
+// The program's own picture decoder: BMP and JPEG, told apart by their
+// content, whatever the file is called.
+
+#include <memory>
+#include <string>
+
+#include "platform/byte_reader.h"
+#include "platform/picture.h"
+#include "platform/picture_file.h"
+#include "platform/pixel_pool.h"
+
+namespace lumivel {
+
+enum class PictureFormat { Bmp, Jpeg };
+
+struct PictureHeader {
+  PictureFormat format;
+  int width;  // as shown: a JPEG's Exif orientation may swap the stored sides
+  int height;
+};
+
+// What the headers say, with the errors DecodePicture gives from them; reads
+// only the headers.
+PictureHeader ReadPictureHeader(ByteReader& in, const std::string& shown_name);
+
+// The picture in `in`. Bytes that are no picture give "Image incorrecte :
+// <shown_name>", one over the size limits "Image trop grande : <shown_name>"
+// before any pixel memory is taken, and a failed allocation "Mémoire
+// insuffisante pour l'image : <shown_name>". Pixel memory comes from `pool`
+// when there is one, and goes back to it with the picture when the pool is
+// held by a shared_ptr.
+PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool);
+
+// A PictureDecoder that reads host files: a missing one is "Fichier
+// introuvable : <shown_name>", one that cannot be read, or no regular file,
+// "Fichier illisible : <shown_name>".
+std::unique_ptr<PictureDecoder> MakePictureDecoder(std::shared_ptr<PixelPool> pool);
+// With a pool of its own.
+std::unique_ptr<PictureDecoder> MakePictureDecoder();
+
+}  // namespace lumivel
