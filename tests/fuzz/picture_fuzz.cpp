@@ -1,21 +1,22 @@
 // Any bytes as a picture file: LoadPictureFile gives a picture within the size
 // limits, every pixel opaque, or a run-time error; never a crash, a leak, a
-// hang, or memory taken for a size the checks should have refused.
+// hang, or memory taken for a size the checks should have refused. The same
+// bytes handed over in short, uneven reads give the same outcome.
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
-#include <QLoggingCategory>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/byte_reader.h"
+#include "platform/decode/picture_decoder.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 #include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {
@@ -28,33 +29,57 @@ namespace {
 // about 100 MB beyond the fuzzer's own memory.
 constexpr long long kLargestTried = 8LL * 1024 * 1024;
 
+// The size the headers claim, as the decoder reads it.
 bool ValidButLarge(const std::uint8_t* data, std::size_t size) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  const QSize claimed = reader.size();
-  const long long w = claimed.width() < 0 ? -(long long)claimed.width() : claimed.width();
-  const long long h = claimed.height() < 0 ? -(long long)claimed.height() : claimed.height();
-  return w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels &&
-         w * h > kLargestTried;
+  MemoryByteReader in(std::string_view(reinterpret_cast<const char*>(data), size));
+  try {
+    const PictureHeader header = ReadPictureHeader(in, "picture.jpg");
+    return (long long)header.width * header.height > kLargestTried;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+// Reads of 1 to 61 bytes, as a pipe or a network file system may give them.
+class TrickleReader final : public ByteReader {
+ public:
+  TrickleReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t Read(void* into, std::size_t max_bytes) override {
+    step_ = step_ * 7 % 61 + 1;
+    const std::size_t n = std::min({max_bytes, size_ - at_, step_});
+    if (n != 0) std::memcpy(into, data_ + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+  std::size_t step_ = 1;
+};
+
+// The picture, or the error's text.
+struct Outcome {
+  PicturePtr picture;
+  std::string error;
+};
+
+bool SamePixels(const Picture& a, const Picture& b) {
+  if (a.WidthPixels() != b.WidthPixels() || a.HeightPixels() != b.HeightPixels()) return false;
+  for (int y = 0; y < a.HeightPixels(); ++y)
+    if (std::memcmp(a.Row(y), b.Row(y), std::size_t(a.WidthPixels()) * 4) != 0) return false;
+  return true;
 }
 
 struct Setup {
   std::string file = ScratchFolder() + "/picture.jpg";
   FileSystem files{DriveTable{{{'C', ScratchFolder()}}}, posix::System()};
-  std::unique_ptr<PictureDecoder> decoder = MakeQtPictureDecoder();
+  std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder();
 };
 
 }  // namespace
 }  // namespace lumivel::fuzz
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Qt's complaints about every broken file would cost more than decoding it.
-  QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumivel;
@@ -63,13 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ValidButLarge(data, size)) return -1;
   WriteFile(setup.file, data, size);
 
-  PicturePtr picture;
+  Outcome from_file, trickled;
   try {
-    picture = LoadPictureFile(setup.files, *setup.decoder, "C:\\picture.jpg");
-  } catch (const RuntimeError&) {
-    return 0;
+    from_file.picture = LoadPictureFile(setup.files, *setup.decoder, "C:\\picture.jpg");
+  } catch (const RuntimeError& e) {
+    from_file.error = e.what();
   }
-  if (!picture) Finding("no picture and no error");
+  try {
+    TrickleReader in(data, size);
+    trickled.picture = DecodePicture(in, "C:\\picture.jpg", nullptr);
+  } catch (const RuntimeError& e) {
+    trickled.error = e.what();
+  }
+  if (from_file.error != trickled.error)
+    Finding("read whole: " + Quoted(from_file.error) +
+            ", read in short pieces: " + Quoted(trickled.error));
+  if (!from_file.error.empty()) return 0;
+
+  const PicturePtr& picture = from_file.picture;
+  if (!picture || !trickled.picture) Finding("no picture and no error");
+  if (!SamePixels(*picture, *trickled.picture)) Finding("other pixels when read in short pieces");
   const long long w = picture->WidthPixels();
   const long long h = picture->HeightPixels();
   if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
