@@ -73,34 +73,57 @@ long long StatusField(const char* name) {
 }  // namespace
 
 std::string MakeBmp(const BmpSpec& layout) {
-  const bool v5 = !layout.masks.empty();
-  const std::uint32_t info_size = v5 ? 124 : 40;
-  const std::uint32_t offset = 14 + info_size + 4 * std::uint32_t(layout.palette.size());
+  const std::uint32_t info_size = layout.header_size     ? std::uint32_t(layout.header_size)
+                                  : layout.masks.empty() ? 40
+                                                         : 124;
+  const bool core = info_size == 12;
+  const bool masks_after = !layout.masks.empty() && info_size < 108;
+  const std::uint32_t entry = core ? 3 : 4;
+  const std::uint32_t headers =
+      14 + info_size + (masks_after ? 12 : 0) + entry * std::uint32_t(layout.palette.size());
+  const std::uint32_t offset = layout.offset >= 0 ? std::uint32_t(layout.offset) : headers;
   std::string s = "BM";
-  Put32(s, offset + std::uint32_t(layout.data.size()));
+  Put32(s, headers + std::uint32_t(layout.data.size()));
   Put32(s, 0);
   Put32(s, offset);
   Put32(s, info_size);
-  Put32(s, std::uint32_t(layout.width));
-  Put32(s, std::uint32_t(layout.top_down ? -layout.height : layout.height));
-  Put16(s, 1);
-  Put16(s, std::uint32_t(layout.bits));
-  Put32(s, std::uint32_t(layout.compression));
-  Put32(s, std::uint32_t(layout.data.size()));
-  Put32(s, 2835);  // 72 dots per inch
-  Put32(s, 2835);
-  Put32(s, std::uint32_t(layout.palette.size()));
-  Put32(s, 0);
-  if (v5) {
-    for (std::size_t i = 0; i < 4; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
-    Put32(s, 0x73524742);             // "sRGB"
-    s += std::string(36 + 12, '\0');  // end points, gammas
-    Put32(s, 4);                      // intent
+  const std::uint32_t height = std::uint32_t(layout.top_down ? -layout.height : layout.height);
+  if (core) {
+    Put16(s, std::uint32_t(layout.width));
+    Put16(s, height);
+    Put16(s, std::uint32_t(layout.planes));
+    Put16(s, std::uint32_t(layout.bits));
+  } else {
+    Put32(s, std::uint32_t(layout.width));
+    Put32(s, height);
+    Put16(s, std::uint32_t(layout.planes));
+    Put16(s, std::uint32_t(layout.bits));
+    Put32(s, std::uint32_t(layout.compression));
+    Put32(s, std::uint32_t(layout.data.size()));
+    Put32(s, 2835);  // 72 dots per inch
+    Put32(s, 2835);
+    Put32(s, std::uint32_t(layout.colours_used >= 0 ? layout.colours_used : layout.palette.size()));
     Put32(s, 0);
-    Put32(s, 0);
-    Put32(s, 0);
+    if (info_size >= 108) {
+      for (std::size_t i = 0; i < 4; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
+      Put32(s, 0x73524742);             // "sRGB"
+      s += std::string(36 + 12, '\0');  // end points, gammas
+    }
+    if (info_size >= 124) {
+      Put32(s, 4);  // intent
+      Put32(s, 0);
+      Put32(s, 0);
+      Put32(s, 0);
+    }
+    s.resize(14 + info_size, '\0');
   }
-  for (std::uint32_t c : layout.palette) Put32(s, c & 0xFFFFFF);
+  if (masks_after)
+    for (std::size_t i = 0; i < 3; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
+  for (std::uint32_t c : layout.palette) {
+    Put16(s, c & 0xFFFF);
+    s += char((c >> 16) & 0xFF);
+    if (!core) s += '\0';
+  }
   return s + layout.data;
 }
 
@@ -140,7 +163,7 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
     Put16BigEndian(s, 100);
     Put16BigEndian(s, 0);
     Put16BigEndian(s, 0);
-    s += '\0';  // no colour transform
+    s += char(layout.adobe_transform);
   }
   // One quantisation table: 8 for DC, so that a coded DC value is level - 128.
   s += "\xFF\xDB";
@@ -148,7 +171,7 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
   s += '\0';
   s += char(8);
   s += std::string(63, '\1');
-  s += "\xFF\xC0";
+  s += layout.progressive ? "\xFF\xC2" : "\xFF\xC0";
   Put16BigEndian(s, 8 + 3 * n);
   s += char(8);
   Put16BigEndian(s, layout.height);
@@ -181,7 +204,7 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
     s += '\0';
   }
   s += '\0';
-  s += char(63);
+  s += char(layout.progressive ? 0 : 63);  // the last coefficient of the scan
   s += '\0';
   if (layout.headers_only) return s;
 
@@ -206,12 +229,27 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
         bits.Put(0x10 | std::uint32_t(category - 1), 5);
         bits.Put(std::uint32_t(diff >= 0 ? diff : diff + (1 << category) - 1), category);
       }
-      bits.Put(0, 1);
+      if (!layout.progressive) bits.Put(0, 1);  // end of block
     }
   }
   s += bits.Finish();
-  if (layout.coded_blocks < 0) s += "\xFF\xD9";
-  return s;
+  if (layout.coded_blocks >= 0) return s;
+  // A progressive frame's other coefficients, one scan per component: every
+  // block ends at once (the AC code "0").
+  for (int c = 0; layout.progressive && c < n; ++c) {
+    s += "\xFF\xDA";
+    Put16BigEndian(s, 8);
+    s += '\1';
+    s += char(c + 1);
+    s += '\0';
+    s += '\1';
+    s += char(63);
+    s += '\0';
+    BitWriter ends;
+    for (long long b = 0; b < blocks; ++b) ends.Put(0, 1);
+    s += ends.Finish();
+  }
+  return s + "\xFF\xD9";
 }
 
 std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height,
@@ -234,9 +272,13 @@ std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height,
   if (how.model == Model::Rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
   if (how.model == Model::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
   jpeg_set_quality(&cinfo, how.quality, TRUE);
+  // Y, and for YCCK K too, at luma's sampling; the others at 1 x 1.
   if (how.model == Model::YCbCr || how.model == Model::Ycck) {
-    cinfo.comp_info[0].h_samp_factor = how.luma_h;
-    cinfo.comp_info[0].v_samp_factor = how.luma_v;
+    for (const int c : {0, 3}) {
+      if (c >= cinfo.num_components) continue;
+      cinfo.comp_info[c].h_samp_factor = how.luma_h;
+      cinfo.comp_info[c].v_samp_factor = how.luma_v;
+    }
   }
   cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
   cinfo.restart_in_rows = how.restart_rows;

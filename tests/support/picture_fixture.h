@@ -22,9 +22,16 @@ struct BmpSpec {
   int compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
   bool top_down = false;
   std::vector<std::uint32_t> palette;  // 0xRRGGBB
-  // Bit fields: red, green, blue and alpha masks, written in a version 5 header.
+  // Bit fields: red, green, blue and alpha masks, written in a version 5 header
+  // unless header_size says otherwise.
   std::vector<std::uint32_t> masks;
   std::string data;  // the pixel bytes as stored
+  // 0: 40 bytes, or 124 with masks. 12 is the old header (16-bit sizes, 3-byte
+  // colours), 64 the second one of its kind; below 108 the masks follow it.
+  int header_size = 0;
+  long long colours_used = -1;  // as written; -1: the palette's size
+  long long offset = -1;        // of the pixels; -1: right after the headers
+  int planes = 1;
 };
 
 std::string MakeBmp(const BmpSpec& layout);
@@ -40,6 +47,9 @@ struct FlatJpeg {
   int height = 8;
   int components = 1;  // 1 grey, 3 YCbCr, 4 CMYK (stored inverted, as with an Adobe marker)
   bool adobe_marker = false;
+  // The Adobe marker's colour transform: 0 none (3 components are then RGB,
+  // 4 CMYK), 1 YCbCr, 2 YCCK.
+  int adobe_transform = 0;
   // Levels of each block, blocks in raster order, one level per component; the
   // last entry holds for the blocks after it.
   std::vector<std::vector<int>> levels = {{128}};
@@ -47,6 +57,9 @@ struct FlatJpeg {
   // truncated file; -1 codes them all.
   long long coded_blocks = -1;
   bool headers_only = false;  // stop after the scan header
+  // A progressive frame: a DC scan, then a scan of the other coefficients of
+  // each component (a cut file has only its DC scan).
+  bool progressive = false;
 };
 
 std::string MakeFlatJpeg(const FlatJpeg& layout);
