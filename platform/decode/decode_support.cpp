@@ -61,9 +61,11 @@ std::uint64_t ByteSource::Discard(std::uint64_t n) {
 
 std::size_t ByteSource::Refill() {
   begin_ = end_ = 0;
-  if (ended_) return 0;
-  end_ = in_.Read(buffer_.data(), buffer_.size());
-  if (end_ == 0) ended_ = true;
+  while (!ended_ && end_ < buffer_.size()) {
+    const std::size_t got = in_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) ended_ = true;
+    end_ += got;
+  }
   return end_;
 }
 

@@ -48,7 +48,9 @@ class ByteSource {
   void Skip(std::size_t n) { begin_ += n; }  // at most Available()
   // Skips n bytes of input, fewer where it ends; returns how many.
   std::uint64_t Discard(std::uint64_t n);
-  // Drops what is at hand and reads the next chunk; 0 at the end.
+  // Drops what is at hand and reads the next chunk, whole but where the input
+  // ends; 0 at the end. Whole chunks make libjpeg's work the same however the
+  // reader splits its reads (its fast and slow paths differ on corrupt data).
   std::size_t Refill();
 
   // One byte, or -1 at the end.

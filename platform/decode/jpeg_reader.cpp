@@ -186,8 +186,9 @@ JpegReader::JpegReader(ByteSource& in, const std::string& shown_name)
   s->source.pub.skip_input_data = SkipInputData;
   s->source.pub.resync_to_restart = jpeg_resync_to_restart;
   s->source.pub.term_source = TermSource;
+  // A whole first chunk too, for the same reason as Refill's.
+  s->source.pub.bytes_in_buffer = in.Want(ByteSource::kChunk);
   s->source.pub.next_input_byte = in.Data();
-  s->source.pub.bytes_in_buffer = in.Available();
   s->source.bytes = &in;
   s->source.read_error = &read_error_;
   s->cinfo.src = &s->source.pub;
