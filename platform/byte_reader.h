@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace lumivel {
@@ -19,6 +20,8 @@ class ByteReader {
 class MemoryByteReader final : public ByteReader {
  public:
   explicit MemoryByteReader(std::string_view bytes) : bytes_(bytes) {}
+  // A temporary string would be gone before the first read.
+  explicit MemoryByteReader(std::string&&) = delete;
 
   std::size_t Read(void* into, std::size_t max_bytes) override {
     const std::size_t n = std::min(max_bytes, bytes_.size());

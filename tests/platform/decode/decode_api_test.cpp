@@ -1,0 +1,137 @@
+// What DecodePicture does beyond the formats: a read error stays that error,
+// pixel memory comes from the pool and goes back to it, and memory that
+// cannot be had is said so.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <memory>
+
+#include "tests/platform/decode/decode_fixture.h"
+
+namespace lumivel::test {
+namespace {
+
+// The bytes of `bytes` up to `fail_at`, then a read error.
+class FailingReader final : public ByteReader {
+ public:
+  FailingReader(const std::string& bytes, std::size_t fail_at) : bytes_(bytes), fail_at_(fail_at) {}
+  std::size_t Read(void* into, std::size_t max_bytes) override {
+    if (at_ >= fail_at_) throw RuntimeError("Fichier illisible : photo");
+    const std::size_t n = std::min({max_bytes, fail_at_ - at_, bytes_.size() - at_});
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t fail_at_;
+  std::size_t at_ = 0;
+};
+
+// Noise compresses badly: several chunks of the decoder's reads.
+PixelRows Noise(int w, int h) {
+  PixelRows rows(std::size_t(h), std::vector<std::uint32_t>(std::size_t(w), 0));
+  std::uint32_t state = 12345;
+  for (auto& row : rows)
+    for (auto& v : row) v = (state = state * 1664525u + 1013904223u) >> 8;
+  return rows;
+}
+
+TEST(DecodePicture, AReadErrorIsThatErrorNeverAPicture) {
+  const std::string bmp =
+      MakeBmp({256, 256, 24, 0, false, {}, {}, PackBmpRows(Noise(256, 256), 24)});
+  const std::string jpeg = EncodeJpeg(Noise(384, 384), {.quality = 100});
+  const std::string progressive =
+      EncodeJpeg(Noise(384, 384), {.quality = 100, .progressive = true});
+  ASSERT_GT(jpeg.size(), 3 * 64 * 1024u) << "past the first of the decoder's reads";
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    std::size_t fail_at;
+  } cases[] = {
+      {"BMP, in its headers", bmp, 20},
+      {"BMP, in its pixels", bmp, bmp.size() / 2},
+      {"JPEG, in its headers", jpeg, 100},
+      {"JPEG, in its scan", jpeg, jpeg.size() * 3 / 4},
+      {"progressive JPEG, in a later scan", progressive, progressive.size() - 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingReader in(c.bytes, c.fail_at);
+    EXPECT_EQ(Decode(in, "photo").error, "Fichier illisible : photo");
+  }
+}
+
+TEST(DecodePicture, PixelMemoryComesFromThePoolAndGoesBack) {
+  const std::string bytes =
+      MakeBmp({64, 48, 24, 0, false, {}, {}, std::string(64 * 48 * 3, '\x20')});
+  auto pool = std::make_shared<PixelPool>();
+  pool->Give(std::vector<std::uint32_t>(64 * 48, 0x12345678u));
+  {
+    MemoryByteReader in(bytes);
+    const PicturePtr picture = DecodePicture(in, "gris.bmp", pool.get());
+    EXPECT_EQ(pool->Reused(), 1u);
+    EXPECT_EQ(pool->SpareBytes(), 0u);
+    EXPECT_EQ(picture->Pixel(63, 47), 0xFF202020u);
+  }
+  EXPECT_EQ(pool->SpareBytes(), 64u * 48 * 4) << "the picture gone, its memory is the spare";
+
+  // A pool that no shared_ptr holds lends memory, and cannot take it back.
+  PixelPool plain;
+  MemoryByteReader in(bytes);
+  const PicturePtr picture = DecodePicture(in, "gris.bmp", &plain);
+  EXPECT_EQ(picture->Pixel(0, 0), 0xFF202020u);
+}
+
+long long VirtualBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+  return 0;
+}
+
+bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// In a child with `headroom` bytes of address space left: does decoding give
+// "Mémoire insuffisante" (exit 0)?
+void DecodeWithHeadroom(const std::string& bytes, long long headroom) {
+  const rlimit limit{rlim_t(VirtualBytes() + headroom), rlim_t(VirtualBytes() + headroom)};
+  setrlimit(RLIMIT_AS, &limit);
+  const Outcome o = DecodeBytes(bytes, "immense.jpg");
+  std::exit(o.error == "Mémoire insuffisante pour l'image : immense.jpg" ? 0 : 1);
+}
+
+// Where the pixels fit but libjpeg's own buffers do not, and where the
+// pixels do not fit at all.
+TEST(DecodePictureDeathTest, MemoryThatCannotBeHadIsSaidSo) {
+  if (Sanitized()) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 8192 x 8192: 256 MB of pixels; a progressive frame of 3 full-size
+  // components keeps 384 MB of coefficients besides.
+  FlatJpeg layout;
+  layout.width = layout.height = 8192;
+  layout.components = 3;
+  layout.levels = {{128, 128, 128}};
+  layout.progressive = true;
+  layout.coded_blocks = 4;
+  const std::string jpeg = MakeFlatJpeg(layout);
+  EXPECT_EXIT(DecodeWithHeadroom(jpeg, 400LL << 20), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(DecodeWithHeadroom(jpeg, 100LL << 20), ::testing::ExitedWithCode(0), "");
+  const std::string bmp = MakeBmp({8192, 8192, 24, 0, false, {}, {}, std::string(64, '\0')});
+  EXPECT_EXIT(DecodeWithHeadroom(bmp, 100LL << 20), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace lumivel::test
