@@ -2,7 +2,7 @@
 
 namespace lumivel {
 
-std::vector<std::uint32_t> PixelPool::Take(std::size_t count, std::uint32_t value) {
+std::vector<std::uint32_t> PixelPool::SpareFor(std::size_t count) {
   std::vector<std::uint32_t> pixels;
   {
     const std::lock_guard lock(mutex_);
@@ -15,7 +15,18 @@ std::vector<std::uint32_t> PixelPool::Take(std::size_t count, std::uint32_t valu
   } else {
     pixels = {};  // never two large buffers where one picture needs one
   }
+  return pixels;
+}
+
+std::vector<std::uint32_t> PixelPool::Take(std::size_t count, std::uint32_t value) {
+  std::vector<std::uint32_t> pixels = SpareFor(count);
   pixels.assign(count, value);
+  return pixels;
+}
+
+std::vector<std::uint32_t> PixelPool::TakeForWriting(std::size_t count) {
+  std::vector<std::uint32_t> pixels = SpareFor(count);
+  pixels.resize(count);
   return pixels;
 }
 

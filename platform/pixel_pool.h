@@ -20,6 +20,9 @@ class PixelPool : public std::enable_shared_from_this<PixelPool> {
   // (at least `count`, at most a quarter more), else new memory, the spare
   // being let go first.
   std::vector<std::uint32_t> Take(std::size_t count, std::uint32_t value);
+  // The same memory, its values as they are (earlier pixels, or zero): for a
+  // caller that writes every pixel, which saves a pass over all of them.
+  std::vector<std::uint32_t> TakeForWriting(std::size_t count);
   // Keeps the pixels as the spare, in place of any earlier one.
   void Give(std::vector<std::uint32_t> pixels) noexcept;
 
@@ -27,6 +30,9 @@ class PixelPool : public std::enable_shared_from_this<PixelPool> {
   std::size_t Reused() const;  // how many Take calls the spare served
 
  private:
+  // The spare when it fits `count`, else no memory at all.
+  std::vector<std::uint32_t> SpareFor(std::size_t count);
+
   mutable std::mutex mutex_;
   std::vector<std::uint32_t> spare_;
   std::size_t reused_ = 0;

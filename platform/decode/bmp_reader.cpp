@@ -1,5 +1,6 @@
 #include "platform/decode/bmp_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -86,7 +87,8 @@ void Fields(const unsigned char* in, std::uint32_t* out, int w, int bytes, const
   }
 }
 
-void DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
+// Returns how many rows, in the file's order, it wrote.
+int DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
   const std::size_t w = std::size_t(h.width);
   const std::size_t pixel_bytes = (w * std::size_t(h.bits) + 7) / 8;
   const std::size_t row_bytes = (w * std::size_t(h.bits) + 31) / 32 * 4;
@@ -95,7 +97,7 @@ void DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
       h.bits == 32 && h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu};
   for (int row = 0; row < h.height; ++row) {
     // A row shows once all its pixels are read; its padding may be cut.
-    if (in.Want(pixel_bytes) < pixel_bytes) return;
+    if (in.Want(pixel_bytes) < pixel_bytes) return row;
     const unsigned char* bytes = in.Data();
     std::uint32_t* out = pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * w;
     switch (h.bits) {
@@ -123,8 +125,9 @@ void DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
         break;
     }
     in.Skip(pixel_bytes);
-    if (in.Discard(row_bytes - pixel_bytes) < row_bytes - pixel_bytes) return;
+    if (in.Discard(row_bytes - pixel_bytes) < row_bytes - pixel_bytes) return row + 1;
   }
+  return h.height;
 }
 
 // Run-length coded rows, in the order of the plain ones. Pixels the runs leave out keep
@@ -281,13 +284,22 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
   out.width = header.width;
   out.height = header.height;
   const std::size_t count = std::size_t(header.width) * std::size_t(header.height);
-  out.pixels =
-      TakePixels(count, header.bits <= 8 ? header.colours[0] : kOpaqueBlack, pool, shown_name);
-  if (in.Discard(header.gap) < header.gap) return out;
-  if (header.coding == BmpHeader::Coding::Rle8 || header.coding == BmpHeader::Coding::Rle4) {
-    DecodeRle(in, header, out.pixels.data());
-  } else {
-    DecodePlain(in, header, out.pixels.data());
+  const std::uint32_t unread = header.bits <= 8 ? header.colours[0] : kOpaqueBlack;
+  const bool coded =
+      header.coding == BmpHeader::Coding::Rle8 || header.coding == BmpHeader::Coding::Rle4;
+  // Runs leave pixels out; plain rows are written whole.
+  out.pixels = coded ? TakePixels(count, unread, pool, shown_name)
+                     : TakePixelsForWriting(count, pool, shown_name);
+  const bool reached = in.Discard(header.gap) == header.gap;
+  if (coded) {
+    if (reached) DecodeRle(in, header, out.pixels.data());
+    return out;
+  }
+  const int rows = reached ? DecodePlain(in, header, out.pixels.data()) : 0;
+  for (int row = rows; row < header.height; ++row) {
+    auto at = out.pixels.begin() +
+              std::ptrdiff_t(header.top_down ? row : header.height - 1 - row) * header.width;
+    std::fill(at, at + header.width, unread);
   }
   return out;
 }

@@ -30,6 +30,18 @@ std::vector<std::uint32_t> TakePixels(std::size_t count, std::uint32_t value, Pi
   }
 }
 
+std::vector<std::uint32_t> TakePixelsForWriting(std::size_t count, PixelPool* pool,
+                                                const std::string& shown_name) {
+  try {
+    if (pool) return pool->TakeForWriting(count);
+    return std::vector<std::uint32_t>(count);
+  } catch (const std::bad_alloc&) {
+    Fail(kNoMemory, shown_name);
+  } catch (const std::length_error&) {
+    Fail(kNoMemory, shown_name);
+  }
+}
+
 std::size_t ByteSource::Want(std::size_t n) {
   if (Available() >= n || ended_) return std::min(n, Available());
   const std::size_t kept = Available();

@@ -26,6 +26,10 @@ bool OverLimits(long long width, long long height);
 // `count` pixels set to `value`, from the pool when there is one.
 std::vector<std::uint32_t> TakePixels(std::size_t count, std::uint32_t value, PixelPool* pool,
                                       const std::string& shown_name);
+// The same with their values as the memory held them, for a decoder that
+// writes every pixel (and fills what a cut file leaves).
+std::vector<std::uint32_t> TakePixelsForWriting(std::size_t count, PixelPool* pool,
+                                                const std::string& shown_name);
 
 struct DecodedPixels {
   int width = 0;

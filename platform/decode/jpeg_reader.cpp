@@ -245,7 +245,7 @@ DecodedPixels JpegReader::Decode(PixelPool* pool) {
   DecodedPixels out;
   out.width = Width();
   out.height = Height();
-  out.pixels = TakePixels(std::size_t(w) * std::size_t(h), kOpaqueBlack, pool, shown_name_);
+  out.pixels = TakePixelsForWriting(std::size_t(w) * std::size_t(h), pool, shown_name_);
   std::uint32_t* pixels = out.pixels.data();
   // Upright as stored or mirrored, rows go straight to their place; otherwise
   // through a strip of rows.
@@ -259,8 +259,9 @@ DecodedPixels JpegReader::Decode(PixelPool* pool) {
 
   const long long imcu_rows = c.max_v_samp_factor * DCTSIZE;
   int reached = h;  // rows the data reached, once it is known to end early
+  int written = 0;  // stored rows in place
   JSAMPROW rows[kStripRows];
-  while (int(c.output_scanline) < std::min(h, reached)) {
+  while (written < reached && int(c.output_scanline) < h) {
     const int y0 = int(c.output_scanline);
     const int n = std::min(kStripRows, h - y0);
     for (int i = 0; i < n; ++i) {
@@ -282,19 +283,28 @@ DecodedPixels JpegReader::Decode(PixelPool* pool) {
       reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
     const int kept = std::clamp(reached - y0, 0, got);
     if (direct) {
-      for (int i = 0; i < got; ++i) {
-        auto* row = reinterpret_cast<std::uint32_t*>(rows[i]);
-        if (i >= kept) {
-          std::fill(row, row + w, kOpaqueBlack);
-        } else if (MirrorsRows(orientation_)) {
+      if (MirrorsRows(orientation_))
+        for (int i = 0; i < kept; ++i) {
+          auto* row = reinterpret_cast<std::uint32_t*>(rows[i]);
           std::reverse(row, row + w);
         }
-      }
     } else {
       if (cmyk)
         for (int i = 0; i < kept; ++i) CmykToRgb(strip.data() + std::size_t(i) * std::size_t(w), w);
       PlaceRows(orientation_, strip.data(), kept, y0, w, h, pixels);
     }
+    written = y0 + kept;
+  }
+  // The rest is black, where the orientation puts it.
+  if (direct) {
+    for (int y = written; y < h; ++y) {
+      std::uint32_t* row = UprightRow(orientation_, y, w, h, pixels);
+      std::fill(row, row + w, kOpaqueBlack);
+    }
+  } else if (written < h) {
+    std::fill(strip.begin(), strip.end(), kOpaqueBlack);
+    for (int y = written; y < h; y += kStripRows)
+      PlaceRows(orientation_, strip.data(), std::min(kStripRows, h - y), y, w, h, pixels);
   }
   return out;
 }

@@ -65,6 +65,20 @@ TEST(PixelPool, KeepsOneSpareThatFits) {
   }
 }
 
+// For a decoder that writes every pixel: the same memory, with no pass over it.
+TEST(PixelPool, TakeForWritingLendsTheSpareAsItIs) {
+  PixelPool pool;
+  std::vector<std::uint32_t> given(1200, 0x12345678u);
+  const std::uint32_t* memory = given.data();
+  pool.Give(std::move(given));
+  const std::vector<std::uint32_t> taken = pool.TakeForWriting(1000);
+  EXPECT_EQ(taken.data(), memory);
+  EXPECT_EQ(taken.size(), 1000u);
+  EXPECT_EQ(taken[999], 0x12345678u);
+  EXPECT_EQ(pool.Reused(), 1u);
+  EXPECT_EQ(pool.TakeForWriting(500).size(), 500u) << "no spare: new memory";
+}
+
 TEST(PixelPool, AtMostOneSpare) {
   PixelPool pool;
   pool.Give(std::vector<std::uint32_t>(1000));
