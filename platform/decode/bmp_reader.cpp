@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace lumivel::decode {
 
@@ -55,8 +60,39 @@ void Indexed8(const unsigned char* in, std::uint32_t* out, int w, const std::uin
   for (int x = 0; x < w; ++x) out[x] = colours[in[x]];
 }
 
-// Four pixels from three little-endian words at a time.
-void Rgb24(const unsigned char* in, std::uint32_t* out, int w) {
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step with one byte shuffle, stored past the caches: the
+// picture is written once here and read much later. Each step reads 16
+// bytes, 4 beyond the 12 it uses, so the loop stops 2 pixels early.
+__attribute__((target("ssse3"))) static void ShuffledRgb24(const unsigned char* in,
+                                                           std::uint32_t* out, int w) {
+  auto one = [&](int x) {
+    out[x] = kOpaqueBlack | std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 |
+             in[3 * x];
+  };
+  int x = 0;
+  for (; x < w && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x) one(x);
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(int(kOpaqueBlack));
+  for (; x + 6 <= w; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
+  }
+  for (; x < w; ++x) one(x);
+}
+#endif
+
+void Rgb24Row(const unsigned char* in, std::uint32_t* out, int w, bool shuffled) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (shuffled && ssse3) return ShuffledRgb24(in, out, w);
+#else
+  (void)shuffled;
+#endif
+  // Four pixels from three little-endian words at a time.
   int x = 0;
   for (; x + 4 <= w; x += 4, in += 12) {
     std::uint32_t a, b, c;
@@ -71,6 +107,16 @@ void Rgb24(const unsigned char* in, std::uint32_t* out, int w) {
   for (; x < w; ++x, in += 3)
     out[x] = kOpaqueBlack | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
 }
+
+// Streamed stores are ordered with nothing else: fenced before the picture
+// goes to another thread.
+void FenceRows() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_sfence();
+#endif
+}
+
+namespace {
 
 void Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
   for (int x = 0; x < w; ++x, in += 4) {
@@ -111,7 +157,7 @@ int DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
         Indexed8(bytes, out, h.width, h.colours.data());
         break;
       case 24:
-        Rgb24(bytes, out, h.width);
+        Rgb24Row(bytes, out, h.width, true);
         break;
       case 32:
         if (plain32) {
@@ -296,6 +342,7 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
     return out;
   }
   const int rows = reached ? DecodePlain(in, header, out.pixels.data()) : 0;
+  FenceRows();
   for (int row = rows; row < header.height; ++row) {
     auto at = out.pixels.begin() +
               std::ptrdiff_t(header.top_down ? row : header.height - 1 - row) * header.width;

@@ -32,4 +32,11 @@ BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name);
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
                         const std::string& shown_name);
 
+// One 24-bit row (B, G, R bytes) as 0xFFRRGGBB pixels: with SSSE3 byte
+// shuffles where `shuffled` and the processor has them, else four pixels from
+// three words at a time. After shuffled rows, FenceRows before the pixels are
+// handed on.
+void Rgb24Row(const unsigned char* in, std::uint32_t* out, int width, bool shuffled);
+void FenceRows();
+
 }  // namespace lumivel::decode
