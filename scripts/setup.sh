@@ -14,8 +14,8 @@ program_packages=(
   cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev fonts-dejavu-core
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs xvfb xdotool x11-utils
-  imagemagick clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
+  x11-utils imagemagick clang libclang-rt-14-dev
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;

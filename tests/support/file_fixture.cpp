@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/picture_writer_fixture.h"
+
 namespace lumivel::test {
 
 TempDir::TempDir() {
@@ -68,46 +70,15 @@ std::string ReadAll(const std::string& host_path) {
   return s.str();
 }
 
-namespace {
-
-void Put(std::string& s, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-template <class Colour>
-std::string Bmp(int width, int height, Colour colour) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::string s;
-  s += "BM";
-  Put(s, 54 + stride * height, 4);
-  Put(s, 0, 4);
-  Put(s, 54, 4);
-  Put(s, 40, 4);
-  Put(s, std::uint32_t(width), 4);
-  Put(s, std::uint32_t(height), 4);
-  Put(s, 1, 2);
-  Put(s, 24, 2);
-  Put(s, 0, 4);
-  Put(s, std::uint32_t(stride * height), 4);
-  Put(s, 2835, 4);
-  Put(s, 2835, 4);
-  Put(s, 0, 4);
-  Put(s, 0, 4);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) Put(s, colour(x, y) & 0xFFFFFF, 3);
-    s.append(std::size_t(stride - width * 3), '\0');
-  }
-  return s;
-}
-
-}  // namespace
-
 std::string BmpBytes(int width, int height, std::uint32_t (*colour)(int x, int y)) {
-  return Bmp(width, height, colour);
+  RgbImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.At(x, y) = 0xFF000000u | colour(x, y);
+  return BmpBytes(image);
 }
 
 std::string BmpBytes(int width, int height, std::uint32_t rgb) {
-  return Bmp(width, height, [rgb](int, int) { return rgb; });
+  return BmpBytes(RgbImage(width, height, 0xFF000000u | rgb));
 }
 
 }  // namespace lumivel::test
