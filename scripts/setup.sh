@@ -15,7 +15,7 @@ program_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
-  x11-utils imagemagick clang libclang-rt-14-dev
+  x11-utils clang libclang-rt-14-dev
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;

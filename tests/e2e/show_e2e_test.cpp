@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
 #include "tests/e2e/x_session_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::e2e {
 namespace {
@@ -74,9 +76,8 @@ TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
 TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   Program program;
   // The .jpg comes first in the list: the large picture, then the small one.
-  const std::string large = program.PictureFolder() + "/grande.jpg";
-  ASSERT_EQ(Shell("convert -size 800x600 'xc:rgb(200,180,40)' -quality 90 '" + large + "'").code,
-            0);
+  test::WriteFileBytes(program.PictureFolder() + "/grande.jpg",
+                       test::JpegBytes(test::RgbImage(800, 600, 0xFFC8B428u)));
   const std::string small = test::BmpBytes(200, 150, 0x3060F0);
   FILE* f = fopen((program.PictureFolder() + "/petite.bmp").c_str(), "wb");
   fwrite(small.data(), 1, small.size(), f);

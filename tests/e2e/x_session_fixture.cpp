@@ -5,12 +5,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -151,30 +152,64 @@ void Program::Kill() {
 }
 
 Shot Screenshot() {
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("lumivel-shot-" + std::to_string(getpid()) + ".ppm"))
-                               .string();
-  Shell("import -window root -depth 8 " + Quote(file) + " 2>/dev/null");
-  // A binary PPM: "P6", width, height and the largest value, then RGB bytes.
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, largest = 0;
-  in >> magic >> width >> height >> largest;
-  in.get();
-  Shot shot;
-  if (in && magic == "P6" && largest == 255 && width > 0 && height > 0) {
-    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
-    if (in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) {
-      shot.width = width;
-      shot.height = height;
-      shot.pixels.resize(std::size_t(width) * height);
-      for (std::size_t i = 0; i < shot.pixels.size(); ++i)
-        shot.pixels[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
-                         std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  int screen_number = 0;
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
+      xcb_connect(XServer::Get().display().c_str(), &screen_number), xcb_disconnect);
+  if (xcb_connection_has_error(c.get())) throw std::runtime_error("no X connection");
+  const xcb_setup_t* setup = xcb_get_setup(c.get());
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screen_number; ++i) xcb_screen_next(&screens);
+  const xcb_screen_t& screen = *screens.data;
+
+  // The masks of the root window's visual say where each colour lies in a pixel.
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem && !visual;
+       xcb_depth_next(&depths)) {
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen.root_visual) visual = v.data;
+  }
+  int bits_per_pixel = 0;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == screen.root_depth) bits_per_pixel = f.data->bits_per_pixel;
+  if (!visual || (bits_per_pixel != 24 && bits_per_pixel != 32))
+    throw std::runtime_error("a screen of " + std::to_string(bits_per_pixel) + " bits per pixel");
+
+  const int w = screen.width_in_pixels;
+  const int h = screen.height_in_pixels;
+  const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+      xcb_get_image_reply(c.get(),
+                          xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0,
+                                        std::uint16_t(w), std::uint16_t(h), ~0u),
+                          nullptr),
+      std::free);
+  if (!reply) throw std::runtime_error("the X server gave no screenshot");
+  const std::uint8_t* data = xcb_get_image_data(reply.get());
+  const int bytes_per_pixel = bits_per_pixel / 8;
+  // Rows are padded to the format's scanline unit: the data's length tells the stride.
+  const int stride = xcb_get_image_data_length(reply.get()) / h;
+  if (stride < w * bytes_per_pixel) throw std::runtime_error("a short screenshot");
+  const bool lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+
+  auto channel = [](std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return std::uint32_t(0);
+    const int shift = __builtin_ctz(mask);
+    const std::uint32_t max = mask >> shift;
+    return ((value & mask) >> shift) * 255 / max;
+  };
+  Shot image(w, h);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = data + std::size_t(y) * stride;
+    std::uint32_t* out = image.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = row + std::size_t(x) * bytes_per_pixel;
+      std::uint32_t value = 0;
+      for (int i = 0; i < bytes_per_pixel; ++i)
+        value |= std::uint32_t(p[lsb_first ? i : bytes_per_pixel - 1 - i]) << (8 * i);
+      out[x] = 0xFF000000u | channel(value, visual->red_mask) << 16 |
+               channel(value, visual->green_mask) << 8 | channel(value, visual->blue_mask);
     }
   }
-  std::filesystem::remove(file);
-  return shot;
+  return image;
 }
 
 std::vector<std::string> FindWindows(const std::string& name_regex) {

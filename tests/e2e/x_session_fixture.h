@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/file_fixture.h"
+#include "tests/support/rgb_image_fixture.h"
 
 namespace lumivel::e2e {
 
@@ -68,14 +69,9 @@ struct Box {
 };
 
 // The screen's pixels as 0xFFRRGGBB, rows top first.
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t Pixel(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
+using Shot = test::RgbImage;
 
-// The whole screen; an empty shot when it could not be taken.
+// The whole screen as the X server holds it; throws when it cannot be read.
 Shot Screenshot();
 // Windows whose name matches the regular expression, visible ones only.
 std::vector<std::string> FindWindows(const std::string& name_regex);
