@@ -1,34 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
-#include "platform/qt/qt_dialogs.h"
 #include "tests/show/show_program_fixture.h"
+#include "tests/support/recording_dialogs_fixture.h"
 
 namespace lumivel {
 namespace {
 
 using test::ShowHarness;
-
-// Configure mode shows the real dialog, offscreen; the tests close it at once.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_show";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
-void CloseTheDialogWhenItShows(ShowHarness& h) {
-  static std::unique_ptr<DialogToolkit> toolkit = (App(), qt::MakeQtDialogToolkit());
-  h.program->platform().dialogs = toolkit.get();
-  QTimer::singleShot(0, [] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-  });
-}
 
 // What start-up does with the first two characters of the command line.
 TEST(StartUp, CommandLineChoosesTheMode) {
@@ -43,10 +21,13 @@ TEST(StartUp, CommandLineChoosesTheMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
-    ShowHarness h(c.command_line);  // no settings file
-    if (c.mode == kConfigure) CloseTheDialogWhenItShows(h);
+    ShowHarness h(c.command_line);   // no settings file
+    test::RecordingDialogs dialogs;  // a form shown closes at once
+    h.program->platform().dialogs = &dialogs;
     const std::optional<int> code = h.Run(1'000'000);
     ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(dialogs.shown, (c.mode == kConfigure ? std::vector<std::string>{"SettingsDialog"}
+                                                   : std::vector<std::string>{}));
     if (c.mode == kShow) {
       ASSERT_EQ(h.program->messages.shown.size(), 1u);
       EXPECT_EQ(h.program->messages.shown[0].text, "Le paramétrage n'a pas été effectué");
