@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@
 #include "platform/picture_file.h"
 #include "platform/pixel_pool.h"
 #include "platform/posix/posix_system.h"
-#include "tests/support/picture_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 extern char** environ;
 
@@ -43,14 +44,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint32_t> PhotoLike(int w, int h, std::uint32_t seed) {
-  std::vector<std::uint32_t> image(std::size_t(w) * std::size_t(h));
+test::RgbImage PhotoLike(int w, int h, std::uint32_t seed) {
+  test::RgbImage image(w, h);
   std::uint32_t state = seed * 2654435761u + 12345u;
   const double phase = seed * 0.7;
   std::vector<double> across(std::size_t(w), 0.0);
   for (int x = 0; x < w; ++x) across[std::size_t(x)] = std::sin(23.0 * x / w + phase);
   for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = image.data() + std::size_t(y) * std::size_t(w);
+    std::uint32_t* row = image.Row(y);
     const double down = std::cos(17.0 * y / h - phase);
     for (int x = 0; x < w; ++x) {
       state ^= state << 13;
@@ -65,22 +66,6 @@ std::vector<std::uint32_t> PhotoLike(int w, int h, std::uint32_t seed) {
     }
   }
   return image;
-}
-
-// A 24-bit bottom-up BMP, as most programs write one.
-std::string Bmp24(const std::vector<std::uint32_t>& pixels, int w, int h) {
-  const std::size_t row_bytes = (std::size_t(w) * 3 + 3) / 4 * 4;
-  std::string data(row_bytes * std::size_t(h), '\0');
-  for (int y = 0; y < h; ++y) {
-    char* out = data.data() + std::size_t(h - 1 - y) * row_bytes;
-    const std::uint32_t* in = pixels.data() + std::size_t(y) * std::size_t(w);
-    for (int x = 0; x < w; ++x) {
-      out[3 * x] = char(in[x]);
-      out[3 * x + 1] = char(in[x] >> 8);
-      out[3 * x + 2] = char(in[x] >> 16);
-    }
-  }
-  return test::MakeBmp({w, h, 24, 0, false, {}, {}, data});
 }
 
 class PictureFiles {
@@ -101,14 +86,13 @@ class PictureFiles {
     const std::string path = (dir_ / (std::to_string(w) + "x" + std::to_string(h) + "_" +
                                       std::to_string(seed) + "." + format))
                                  .string();
-    const std::vector<std::uint32_t> pixels = PhotoLike(w, h, seed);
-    const std::string bytes = std::string(format) == "jpg"
-                                  ? test::EncodeJpeg(pixels.data(), w, h, {.quality = 90})
-                                  : Bmp24(pixels, w, h);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    const test::RgbImage image = PhotoLike(w, h, seed);
+    try {
+      test::WriteFileBytes(path, std::string(format) == "jpg"
+                                     ? test::JpegBytes(image, {.quality = 90})
+                                     : test::BmpBytes(image));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
       std::exit(1);
     }
     return path;

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::bench {
 
@@ -57,7 +57,7 @@ class Landscape {
 
   // The colour of a pixel, every channel kept well away from black and from
   // the show's near-black background, so that a probe can tell it apart.
-  QRgb At(int x, int y, Noise& grain) const {
+  std::uint32_t At(int x, int y, Noise& grain) const {
     double c[3] = {0, 0, 0};
     double amplitude = 1;
     for (const Octave& o : octaves_) {
@@ -76,11 +76,11 @@ class Landscape {
     const double horizon = h_ * (0.45 + 0.08 * std::sin(x * 6.0 / w_) + 0.05 * c[1]);
     const bool sky = y < horizon;
     const double base[3] = {sky ? 110.0 : 95.0, sky ? 150.0 : 120.0, sky ? 200.0 : 70.0};
-    QRgb out = 0xFF000000u;
+    std::uint32_t out = 0xFF000000u;
     for (int k = 0; k < 3; ++k) {
       const double g = double(int(grain.Next() % 21) - 10);
       const double v = std::clamp(base[k] + 60 * c[k] + g, 32.0, 225.0);
-      out |= QRgb(v) << (16 - 8 * k);
+      out |= std::uint32_t(v) << (16 - 8 * k);
     }
     return out;
   }
@@ -106,21 +106,15 @@ inline bool FileExists(const std::string& path) {
 // unless the file is there already.
 inline void MakePhoto(const std::string& path, int w, int h, std::uint32_t seed) {
   if (FileExists(path)) return;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  QImage image(w, h, QImage::Format_RGB32);
-  if (image.isNull()) throw std::runtime_error("no memory for " + path);
+  test::RgbImage image(w, h);
   const Landscape land(w, h, seed);
   Noise grain(seed + 7);
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::uint32_t* row = image.Row(y);
     for (int x = 0; x < w; ++x) row[x] = land.At(x, y, grain);
   }
-  const std::string part = path + ".part";
-  QImageWriter writer(QString::fromStdString(part),
-                      path.ends_with(".bmp") ? QByteArray("bmp") : QByteArray("jpeg"));
-  writer.setQuality(90);
-  if (!writer.write(image)) throw std::runtime_error("cannot write " + part);
-  std::filesystem::rename(part, path);
+  test::WriteFileBytes(path, path.ends_with(".bmp") ? test::BmpBytes(image)
+                                                    : test::JpegBytes(image, {.quality = 90}));
 }
 
 // The folders of test pictures: each holds only its own pictures, as the show
