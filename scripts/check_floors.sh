@@ -6,8 +6,9 @@
 #    where the Qt backend's own headers count as Qt too),
 #  - a POSIX or Linux system header outside platform/posix/ and platform/qt/
 #    (xcb and X11 only in platform/qt/; tests and bench may use them all).
-# bench/ and demo/ are tools: they may include any floor and Qt. tools/ may
-# include any floor too, but no Qt header and no system header of POSIX.
+# bench/ and demo/ are tools: they may include any floor, but no Qt header.
+# tools/ may include any floor too, but no Qt header and no system header of
+# POSIX.
 # What cmake/floor_exceptions.txt lists is reported and allowed; an exception
 # that no longer matches anything fails the check, so the list only shrinks.
 #
@@ -116,7 +117,7 @@ $1 == "FILE" { present[$2] = 1; next }
   }
   if (!angle) next  # not a file of the tree: generated, or the system
   if (name ~ qt) {
-    if (from == "bench" || from == "demo" || from == "platform/qt" || (from == "tests" && in_qt_folder)) next
+    if (from == "platform/qt" || (from == "tests" && in_qt_folder)) next
     where = from == "tests" ? "in a test outside a folder named qt" : "outside platform/qt"
     finding(file, line, "qt", "Qt header " shown " " where)
   } else if (name ~ xwin) {
