@@ -14,18 +14,18 @@ namespace {
 // From the settings file to the show's start, as one handler: where the
 // program ends before its window, it ends by EndProgram.
 void StartUp(Platform& platform, RunMode mode, ShowWindow& show) {
-  const std::string program_folder = platform.files.ProgramFolder();
-  Settings settings;
-  const bool present = ReadSettingsFile(platform.files, program_folder, settings);
+  const SettingsPlaces places = FindSettingsPlaces(platform.files);
+  const SettingsRead read = ReadSettings(platform.files, places);
   if (mode == RunMode::Configure) {
-    RunConfigureMode(platform, settings);
+    RunConfigureMode(platform, read.settings, read.folder);
     EndProgram(kExitNormal);
   }
-  if (!present) {
+  if (!read.folder) {
+    platform.messages.WriteNote(MissingSettingsNote(platform.files, places));
     platform.messages.ShowErrorMessage("Le paramétrage n'a pas été effectué", "Lumivel");
     EndProgram(kExitReportedProblem);
   }
-  show.Load(settings, program_folder);
+  show.Load(read.settings, places.program_folder);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ class UserFolders {
   virtual std::optional<std::string> ConfigFolder() const = 0;
   // The user's folder for files that last as long as the session.
   virtual std::optional<std::string> RuntimeFolder() const = 0;
+  // The folder the settings dialog opens on when the settings name none that
+  // exists: the user's pictures. Nothing where the system has its own default.
+  virtual std::optional<std::string> PicturesFolder() const = 0;
 };
 
 }  // namespace lumivel

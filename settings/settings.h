@@ -1,6 +1,8 @@
 #pragma once
-// The four persisted settings and their file "Lumivel.par" beside the program.
+// The four persisted settings and their file "Lumivel.par": beside the program,
+// or in the user's own folder where the program's folder cannot be written.
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -9,8 +11,11 @@
 namespace lumivel {
 
 inline constexpr const char* kSettingsFileName = "Lumivel.par";
-// The picture folder when the file names none, and where the dialog falls back to.
+// The picture folder when the file names none, and where the dialog falls back
+// to on a system that names no pictures folder of the user's (Windows).
 inline constexpr const char* kDefaultPictureFolder = "C:\\Windows\\";
+// The folder of the user's configuration folder that holds the file.
+inline constexpr const char* kUserSettingsFolderName = "lumivel";
 
 struct Settings {
   Int16 display_interval_ms = 1000;
@@ -24,10 +29,44 @@ struct Settings {
 // default.
 bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Settings& settings);
 
-// Writes the four lines into the program's folder, replacing the file
-// atomically; a failure is a run-time error and leaves the earlier file whole.
+// Writes the four lines into the folder (Windows form, ending in "\"),
+// replacing the file atomically; a failure is a run-time error and leaves the
+// earlier file whole.
+void WriteSettingsFile(const FileSystem& files, const std::string& folder, Int16 display_interval,
+                       const std::string& image_folder, Int16 transition_setting,
+                       Int16 animation_delay);
+// The same into the program's folder.
 void WriteSettingsFile(const FileSystem& files, Int16 display_interval,
                        const std::string& image_folder, Int16 transition_setting,
                        Int16 animation_delay);
+
+// The two folders that may hold the file, in Windows form ending in "\".
+struct SettingsPlaces {
+  std::string program_folder;
+  // The user's configuration folder's "lumivel\"; nothing where the system
+  // names none that the program's paths can hold.
+  std::optional<std::string> user_folder;
+};
+SettingsPlaces FindSettingsPlaces(const FileSystem& files);
+
+struct SettingsRead {
+  Settings settings;
+  std::optional<std::string> folder;  // whose file was read; nothing when neither holds one
+};
+// The file beside the program, else the user's. Without either the picture
+// folder is DefaultPictureFolder.
+SettingsRead ReadSettings(const FileSystem& files, const SettingsPlaces& places);
+
+// Where the dialog writes: where it read; without a file, beside the program
+// when new files can be made there, else in the user's folder, made first.
+std::string SettingsFolderToWrite(const FileSystem& files, const SettingsPlaces& places,
+                                  const std::optional<std::string>& read_from);
+
+// The line for standard error when neither folder holds the file, naming both
+// as host paths.
+std::string MissingSettingsNote(const FileSystem& files, const SettingsPlaces& places);
+
+// The user's pictures folder, where the system names one; else kDefaultPictureFolder.
+std::string DefaultPictureFolder(const FileSystem& files);
 
 }  // namespace lumivel

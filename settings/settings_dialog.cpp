@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -44,7 +45,8 @@ std::string_view TransitionListEntry(Int16 setting) {
   return kTransitionNames[setting];
 }
 
-SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings)
+SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings,
+                               std::optional<std::string> read_from)
     : form_(MakeForm(platform)),
       slow_caption(form_->AddLabel("slow_caption", nullptr, {180, 300, 855, 255})),
       display_speed_caption(
@@ -67,7 +69,8 @@ SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings)
       ok_button(form_->AddButton("ok_button", nullptr, {5220, 4620, 1275, 375})),
       cancel_button(form_->AddButton("cancel_button", nullptr, {5220, 5280, 1275, 375})),
       platform_(platform),
-      settings_(settings) {
+      settings_(settings),
+      read_from_(std::move(read_from)) {
   form_->SetCaption("Paramètres");
   form_->SetClientSize(6750, 5850);
 
@@ -125,12 +128,12 @@ void SettingsDialog::SelectFolder(const std::string& folder) {
 
 void SettingsDialog::FallBack() {
   try {
-    SelectFolder(kDefaultPictureFolder);
+    SelectFolder(DefaultPictureFolder(platform_.files));
     return;
   } catch (const RuntimeError&) {
   }
-  // Systems other than Windows rarely have C:\Windows\: open the user's home
-  // folder, or else the root of C:. Past that there is nothing left to open.
+  // Where that folder is missing too: the user's home folder, or else the root
+  // of C:. Past that there is nothing left to open.
   const std::optional<std::string> home = platform_.folders.HomeFolder();
   const std::optional<std::string> home_folder =
       home ? platform_.files.ToWindowsPath(*home) : std::nullopt;
@@ -154,7 +157,10 @@ void SettingsDialog::OnOk() {
   const Int16 display_interval = Sub16(11000, Mul16(1000, display_speed_bar.Value()));
   const Int16 animation_delay = Sub16(22000, Mul16(2000, animation_speed_bar.Value()));
   const Int16 transition_setting = transition_list.ListIndex();
-  WriteSettingsFile(platform_.files, display_interval, folder, transition_setting, animation_delay);
+  const std::string settings_folder =
+      SettingsFolderToWrite(platform_.files, FindSettingsPlaces(platform_.files), read_from_);
+  WriteSettingsFile(platform_.files, settings_folder, display_interval, folder, transition_setting,
+                    animation_delay);
   form_->Close();
 }
 
@@ -162,8 +168,9 @@ void SettingsDialog::OnCancel() { form_->Close(); }
 
 void SettingsDialog::Show() { form_->ShowModal(); }
 
-void RunConfigureMode(Platform& platform, const Settings& settings) {
-  SettingsDialog form(platform, settings);
+void RunConfigureMode(Platform& platform, const Settings& settings,
+                      const std::optional<std::string>& read_from) {
+  SettingsDialog form(platform, settings, read_from);
   form.Load();
   form.Show();
 }

@@ -3,6 +3,8 @@
 // dialog has closed.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/dialog.h"
@@ -11,15 +13,17 @@
 
 namespace lumivel {
 
-// Shows the settings and writes them to "Lumivel.par" on OK. The settings in
-// memory are never changed.
+// Shows the settings and writes them to "Lumivel.par" on OK, into the folder
+// they were read from (see SettingsFolderToWrite). The settings in memory are
+// never changed.
 class SettingsDialog {
  private:
   // Declared first: the controls below are made by it, in this order.
   std::unique_ptr<DialogForm> form_;
 
  public:
-  SettingsDialog(Platform& platform, const Settings& settings);
+  SettingsDialog(Platform& platform, const Settings& settings,
+                 std::optional<std::string> read_from = std::nullopt);
 
   void Load();
   void OnDriveChange();
@@ -52,6 +56,7 @@ class SettingsDialog {
 
   Platform& platform_;
   const Settings& settings_;
+  std::optional<std::string> read_from_;  // the folder whose file the settings came from
 };
 
 // The entry of transition_list that stands for a transition setting, from 0
@@ -60,6 +65,7 @@ std::string_view TransitionListEntry(Int16 setting);
 
 // Configure mode: SettingsDialog is loaded and shown modal. Without a dialog
 // toolkit this is a run-time error.
-void RunConfigureMode(Platform& platform, const Settings& settings);
+void RunConfigureMode(Platform& platform, const Settings& settings,
+                      const std::optional<std::string>& read_from = std::nullopt);
 
 }  // namespace lumivel

@@ -164,7 +164,13 @@ bool ReadSettingsFile(const FileSystem& files, const std::string& app_folder, Se
 void WriteSettingsFile(const FileSystem& files, Int16 display_interval,
                        const std::string& image_folder, Int16 transition_setting,
                        Int16 animation_delay) {
-  const std::string folder = files.ProgramFolder();
+  WriteSettingsFile(files, files.ProgramFolder(), display_interval, image_folder,
+                    transition_setting, animation_delay);
+}
+
+void WriteSettingsFile(const FileSystem& files, const std::string& folder, Int16 display_interval,
+                       const std::string& image_folder, Int16 transition_setting,
+                       Int16 animation_delay) {
   // An existing file keeps the letter case of its name, as it does on Windows.
   std::string name = kSettingsFileName;
   const std::vector<std::string> found = files.DirectorySearch(folder + kSettingsFileName, 1);

@@ -33,11 +33,29 @@ float ScriptedRandom::NextSingle() {
   return v;
 }
 
+bool ScriptedReplacer::ReadOnly(const std::string& host_path) const {
+  return std::any_of(read_only.begin(), read_only.end(), [&](const std::string& folder) {
+    return host_path.starts_with(folder) || host_path + "/" == folder;
+  });
+}
+
+bool ScriptedReplacer::Replace(const std::string& host_path, std::string_view bytes) const {
+  return !ReadOnly(host_path) && posix::System().replacer.Replace(host_path, bytes);
+}
+
+bool ScriptedReplacer::CanCreateFilesIn(const std::string& host_folder) const {
+  return !ReadOnly(host_folder) && posix::System().replacer.CanCreateFilesIn(host_folder);
+}
+
+bool ScriptedReplacer::MakeFolders(const std::string& host_folder) const {
+  return !ReadOnly(host_folder) && posix::System().replacer.MakeFolders(host_folder);
+}
+
 namespace {
 
-HostSystem RealFilesWith(const UserFolders& folders) {
+HostSystem RealFilesWith(const UserFolders& folders, const FileReplacer& replacer) {
   const HostSystem& real = posix::System();
-  return {real.tree, real.reader, real.replacer, real.identity, folders};
+  return {real.tree, real.reader, replacer, real.identity, folders};
 }
 
 }  // namespace
@@ -47,7 +65,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
     : screen(screen_w_px, screen_h_px, hz),
       timer(clock),
       messages(clock),
-      files(std::move(drives), RealFilesWith(folders)),
+      files(std::move(drives), RealFilesWith(folders, replacer)),
       decoder(MakePictureDecoder()),
       platform_{std::move(command_line),
                 screen,

@@ -75,7 +75,9 @@ class RecordingMessages final : public MessageBoxes {
   void ShowErrorMessage(const std::string& text, const std::string& title) override {
     shown.push_back({text, title, clock_.Now()});
   }
+  void WriteNote(const std::string& line) override { notes.push_back(line); }
   std::vector<RecordedMessage> shown;
+  std::vector<std::string> notes;
 
  private:
   Clock& clock_;
@@ -99,7 +101,22 @@ class MemoryFolders final : public UserFolders {
   std::optional<std::string> HomeFolder() const override { return home; }
   std::optional<std::string> ConfigFolder() const override { return config; }
   std::optional<std::string> RuntimeFolder() const override { return runtime; }
-  std::optional<std::string> program, home, config, runtime;
+  std::optional<std::string> PicturesFolder() const override { return pictures; }
+  std::optional<std::string> program, home, config, runtime, pictures;
+};
+
+// The real file replacer, but for the folders the test names read-only:
+// nothing can be made in them, as for a user in a folder of root's (where root
+// itself, running the tests, could write).
+class ScriptedReplacer final : public FileReplacer {
+ public:
+  bool Replace(const std::string& host_path, std::string_view bytes) const override;
+  bool CanCreateFilesIn(const std::string& host_folder) const override;
+  bool MakeFolders(const std::string& host_folder) const override;
+  std::vector<std::string> read_only;  // host folders, ending in "/"
+
+ private:
+  bool ReadOnly(const std::string& host_path) const;
 };
 
 class FakeInstanceLock final : public InstanceLock {
@@ -138,6 +155,7 @@ class HeadlessProgram final : public EventLoop {
   HeadlessTimer timer;
   RecordingMessages messages;
   MemoryFolders folders;
+  ScriptedReplacer replacer;
   FileSystem files;
   ScriptedRandom random;
   FakeInstanceLock lock;

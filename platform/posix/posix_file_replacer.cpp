@@ -87,4 +87,27 @@ bool PosixFileReplacer::Replace(const std::string& host_path, std::string_view b
   return true;
 }
 
+bool PosixFileReplacer::CanCreateFilesIn(const std::string& host_folder) const {
+  if (host_folder.empty()) return false;
+  const std::string folder = host_folder.back() == '/' ? host_folder : host_folder + "/";
+  std::string probe;
+  FileDescriptor fd = CreateTemporary(folder, "lumivel-probe", 0600, probe);
+  if (!fd.Valid()) return false;
+  fd.Close();
+  unlink(probe.c_str());
+  return true;
+}
+
+bool PosixFileReplacer::MakeFolders(const std::string& host_folder) const {
+  if (host_folder.empty() || host_folder[0] != '/') return false;
+  // Each folder on the way down; those already there are left as they are.
+  for (std::size_t end = host_folder.find('/', 1); end != std::string::npos;
+       end = host_folder.find('/', end + 1)) {
+    mkdir(host_folder.substr(0, end).c_str(), 0700);
+  }
+  mkdir(host_folder.c_str(), 0700);
+  struct stat st;
+  return stat(host_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace lumivel::posix

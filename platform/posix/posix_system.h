@@ -1,6 +1,10 @@
 #pragma once
 // The calls of Linux behind the system interfaces, one unit per concern.
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/host_system.h"
 
 namespace lumivel::posix {
@@ -22,6 +26,8 @@ class PosixFileReader final : public FileReader {
 class PosixFileReplacer final : public FileReplacer {
  public:
   bool Replace(const std::string& host_path, std::string_view bytes) const override;
+  bool CanCreateFilesIn(const std::string& host_folder) const override;
+  bool MakeFolders(const std::string& host_folder) const override;
 };
 
 class PosixFileIdentity final : public FileIdentity {
@@ -33,13 +39,24 @@ class PosixFileIdentity final : public FileIdentity {
 
 // The running program from /proc/self/exe; the others from $HOME,
 // $XDG_CONFIG_HOME (or ~/.config) and $XDG_RUNTIME_DIR, absolute ones only.
+// The pictures: XDG_PICTURES_DIR of the configuration folder's user-dirs.dirs,
+// else ~/Pictures, else the home folder; the first of them that is a folder.
 class PosixUserFolders final : public UserFolders {
  public:
   std::optional<std::string> ProgramFolder() const override;
   std::optional<std::string> HomeFolder() const override;
   std::optional<std::string> ConfigFolder() const override;
   std::optional<std::string> RuntimeFolder() const override;
+  std::optional<std::string> PicturesFolder() const override;
 };
+
+// The folder that user-dirs.dirs (as xdg-user-dirs writes it) names by the
+// key, e.g. XDG_PICTURES_DIR="$HOME/Images": "$HOME" is the home folder
+// (absolute, ending in "/"), the value may be quoted, the last line holding
+// the key wins, comments and lines of other forms are left out. Absolute,
+// ending in "/"; nothing when no line names one.
+std::optional<std::string> UserDirFromFile(std::string_view text, std::string_view key,
+                                           const std::optional<std::string>& home);
 
 // This process's system; the calls keep no state, so one serves everyone.
 const HostSystem& System();

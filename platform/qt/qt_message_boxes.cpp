@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <cstdio>
 
 namespace lumivel::qt {
 
@@ -27,6 +28,11 @@ void QtMessageBoxes::ShowErrorMessage(const std::string& text, const std::string
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+void QtMessageBoxes::WriteNote(const std::string& line) {
+  std::fprintf(stderr, "Lumivel : %s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace lumivel::qt

@@ -11,6 +11,7 @@ class QtMessageBoxes final : public MessageBoxes {
  public:
   explicit QtMessageBoxes(const QtScreen& screen) : screen_(screen) {}
   void ShowErrorMessage(const std::string& text, const std::string& title) override;
+  void WriteNote(const std::string& line) override;
 
  private:
   const QtScreen& screen_;
