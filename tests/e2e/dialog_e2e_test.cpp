@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -32,19 +31,6 @@ std::map<std::string, int> Geometry(const std::string& window) {
 std::optional<std::string> ReadIfPresent(const std::string& path) {
   if (!std::filesystem::exists(path)) return std::nullopt;
   return test::ReadAll(path);
-}
-
-// Without a settings file the dialog falls back to C:\Windows\, and where
-// that does not exist to the home folder, which Program makes its own folder.
-bool HostHasWindowsFolder() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/", ec)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    if (name == "WINDOWS" && entry.is_directory(ec)) return true;
-  }
-  return false;
 }
 
 std::string Line(int number) { return " " + std::to_string(number) + " \r\n"; }
@@ -107,7 +93,7 @@ TEST_P(DialogOkOnX, EnterWritesTheControlsInTheFileFormat) {
     transition = 7;
     delay = 14000;
   } else {
-    if (HostHasWindowsFolder()) GTEST_SKIP() << "this host has a C:\\Windows\\ folder";
+    // The user's pictures folder; Program's home (its own folder) holds none.
     folder = HomeFolder();
   }
   const std::string window = Open();
@@ -129,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogOkOnX,
                                            OkCase{"StoredPastTheFastEnd", true,
                                                   "Right Right Right Right Right", 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An installed program's folder is not the user's to write: the dialog keeps
+// the settings in $XDG_CONFIG_HOME/lumivel/, and the show reads them there.
+TEST_F(DialogOnX, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
+  if (!program_.StartInReadOnlyFolder({"/c"})) GTEST_SKIP() << "no read-only bind mount here";
+  const auto window = WaitForWindow(kTitle, 10);
+  ASSERT_TRUE(window.has_value());
+  Key("Left Left", *window);
+  Key("Return", *window);
+  ASSERT_EQ(program_.Wait(5), 0);
+  EXPECT_FALSE(std::filesystem::exists(program_.SettingsPath()));
+  // Without a file the dialog opened on the home folder: no pictures folder here.
+  EXPECT_EQ(ReadIfPresent(program_.UserSettingsPath()),
+            Line(3000) + HomeFolder() + "\r\n0\r\n" + Line(10000));
+
+  test::TempDir pictures;
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  const std::string folder = Program::WindowsPath(pictures.path()) + "\\";
+  std::ofstream(program_.UserSettingsPath(), std::ios::binary)
+      << Line(10000) + folder + "\r\n1\r\n" + Line(10000);
+  ASSERT_TRUE(program_.StartInReadOnlyFolder({"/s"}));
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  Key("Escape");
+  EXPECT_EQ(program_.Wait(5), 0);
+  EXPECT_EQ(program_.ErrorOutput(), "");
+}
 
 struct CancelCase {
   const char* name;

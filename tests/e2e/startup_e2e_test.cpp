@@ -56,6 +56,8 @@ TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {
   EXPECT_TRUE(program.Running());  // the box waits for its OK
   Key("Return", *box);
   EXPECT_EQ(program.Wait(5), 2);
+  EXPECT_EQ(program.ErrorOutput(), "Lumivel : aucun fichier Lumivel.par dans " + program.folder() +
+                                       "/ ni dans " + program.ConfigFolder() + "/lumivel/\n");
 }
 
 TEST(StartUpOnX, EmptyFolderIsReported) {

@@ -103,24 +103,58 @@ void Program::WriteSettings(int interval, const std::string& windows_folder, int
                                 " \r\n");
 }
 
+std::string Program::ErrorOutput() const {
+  return std::filesystem::exists(runtime_.File("stderr")) ? test::ReadAll(runtime_.File("stderr"))
+                                                          : "";
+}
+
 void Program::Start(const std::vector<std::string>& arguments) {
-  const std::string program = dir_.path() + "/lumivel";
-  std::vector<std::string> args = {program};
-  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> command = {dir_.path() + "/lumivel"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Spawn(command);
+}
+
+bool Program::StartInReadOnlyFolder(const std::vector<std::string>& arguments) {
+  // unshare and sh exec into the program: its process is the one started.
+  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private"};
+  if (geteuid() != 0) command.push_back("--map-root-user");
+  const std::string read_only = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
+  const std::vector<std::string> probe = {"sh", "-c", read_only + " && ! touch \"$0/probe\"",
+                                          dir_.path()};
+  std::string line;
+  for (const std::string& word : command) line += Quote(word) + " ";
+  for (const std::string& word : probe) line += Quote(word) + " ";
+  if (Shell(line + ">/dev/null 2>&1").code != 0) return false;
+  command.insert(command.end(),
+                 {"sh", "-c", read_only + " && exec \"$0/lumivel\" \"$@\"", dir_.path()});
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Spawn(command);
+  return true;
+}
+
+void Program::Spawn(const std::vector<std::string>& command) {
+  std::vector<std::string> args = command;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = {"DISPLAY=" + XServer::Get().display(),
-                                  "XDG_RUNTIME_DIR=" + runtime_.path(), "QT_QPA_PLATFORM=xcb",
-                                  "HOME=" + dir_.path(), "LANG=C.UTF-8"};
+                                  "XDG_RUNTIME_DIR=" + runtime_.path(),
+                                  "XDG_CONFIG_HOME=" + config_.path(),
+                                  "QT_QPA_PLATFORM=xcb",
+                                  "HOME=" + dir_.path(),
+                                  "LANG=C.UTF-8"};
   if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, runtime_.File("stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   exit_code_.reset();
-  if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    throw std::runtime_error("cannot start " + program);
-  }
+  const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + command[0]);
 }
 
 std::optional<int> Program::Wait(double seconds) {

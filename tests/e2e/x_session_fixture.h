@@ -34,7 +34,8 @@ class XServer {
 };
 
 // The program copied into a folder of its own, so that its settings file
-// ("Lumivel.par" beside the program) and its lock are the test's alone.
+// ("Lumivel.par" beside the program), its user's configuration folder and its
+// lock are the test's alone. Its standard error goes to a file.
 class Program {
  public:
   Program();
@@ -46,16 +47,28 @@ class Program {
   std::string SettingsPath() const { return dir_.path() + "/Lumivel.par"; }
   const std::string& folder() const { return dir_.path(); }
   const std::string& RuntimeFolder() const { return runtime_.path(); }
+  // $XDG_CONFIG_HOME, and the settings file the program keeps there.
+  const std::string& ConfigFolder() const { return config_.path(); }
+  std::string UserSettingsPath() const { return config_.path() + "/lumivel/Lumivel.par"; }
+  // What the program wrote on standard error since it was last started.
+  std::string ErrorOutput() const;
 
   void Start(const std::vector<std::string>& arguments);
+  // Starts it with its folder read-only for it, as for a user in an installed
+  // program's folder: a read-only bind mount in a mount namespace of its own
+  // (root writes through permission bits). False when this machine cannot.
+  bool StartInReadOnlyFolder(const std::vector<std::string>& arguments);
   // Waits for the program to end; nothing when it is still running then.
   std::optional<int> Wait(double seconds);
   bool Running();
   void Kill();
 
  private:
+  void Spawn(const std::vector<std::string>& command);
+
   test::TempDir dir_;
   test::TempDir runtime_;
+  test::TempDir config_;
   int pid_ = -1;
   std::optional<int> exit_code_;
 };

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -68,30 +67,6 @@ struct ProgramFolder {
   std::string settings_path;
 };
 
-// A file system of the child's own on the folder: a tmpfs in a mount
-// namespace of its own (with a user namespace of its own where it is not root).
-bool MountTmpfs(const std::string& folder, const char* options) {
-  const uid_t uid = geteuid();
-  const gid_t gid = getegid();
-  if (uid != 0) {
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    auto put = [](const char* file, const std::string& text) {
-      const int fd = open(file, O_WRONLY);
-      const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-      if (fd >= 0) close(fd);
-      return ok;
-    };
-    if (!put("/proc/self/setgroups", "deny") ||
-        !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-      return false;
-  } else if (unshare(CLONE_NEWNS) != 0) {
-    return false;
-  }
-  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-}
-
 struct WriteFailure {
   const char* name;
   // Runs in the child before the write, after the earlier file was written;
@@ -113,7 +88,7 @@ const WriteFailure kWriteFailures[] = {
      [](const std::string& c_root, ProgramFolder&) {
        return mount(nullptr, c_root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
      },
-     [](const std::string& c_root) { return MountTmpfs(c_root, "size=64k"); }},
+     [](const std::string& c_root) { return test::MountTmpfs(c_root, "size=64k"); }},
     {"disk full",
      [](const std::string& c_root, ProgramFolder&) {
        const int fd = open((c_root + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -124,7 +99,7 @@ const WriteFailure kWriteFailures[] = {
        close(fd);
        return full;
      },
-     [](const std::string& c_root) { return MountTmpfs(c_root, "size=64k"); }},
+     [](const std::string& c_root) { return test::MountTmpfs(c_root, "size=64k"); }},
     {"file size limit",
      [](const std::string&, ProgramFolder&) {
        signal(SIGXFSZ, SIG_IGN);

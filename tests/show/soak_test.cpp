@@ -46,7 +46,7 @@ TEST_P(Soak, MemoryStaysFlatAndNoDescriptorIsLeftOpen) {
       worst_cycle_ms = std::max(worst_cycle_ms, ms);
       if (++cycles == kWarmUpCycles) {
         h.form->pictures.WaitForDecodeAhead();  // its file is open while it runs
-        resident_after_warm_up = test::ResidentBytes();
+        resident_after_warm_up = test::ResidentMemoryBytes();
         descriptors_after_warm_up = test::OpenDescriptors();
       }
     };
@@ -56,7 +56,7 @@ TEST_P(Soak, MemoryStaysFlatAndNoDescriptorIsLeftOpen) {
           << (h.program->messages.shown.empty() ? "" : h.program->messages.shown[0].text);
     }
     h.form->pictures.WaitForDecodeAhead();
-    resident_at_end = test::ResidentBytes();
+    resident_at_end = test::ResidentMemoryBytes();
     EXPECT_EQ(test::OpenDescriptors(), descriptors_after_warm_up);
     EXPECT_GE(h.form->pictures.served_ahead, cycles - 1);
   }

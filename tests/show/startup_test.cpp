@@ -89,6 +89,48 @@ TEST(StartUp, NoDisplayIsAnErrorForMainAfterTheChecksThatNeedNone) {
   }
 }
 
+// The show reads the file beside the program, else the user's; without
+// either, standard error names both places before the box.
+TEST(StartUp, ShowReadsBesideTheProgramFirstThenInTheUsersFolder) {
+  const struct {
+    const char* name;
+    std::optional<int> beside, user;  // the display time in the file there
+    std::optional<int> shown;         // what the show runs with; nothing: the box
+  } cases[] = {
+      {"beside", 2000, std::nullopt, 2000},
+      {"the user's", std::nullopt, 3000, 3000},
+      {"both", 2000, 3000, 2000},
+      {"neither", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowHarness h;
+    h.program->folders.config = h.root.path() + "/c/home/.config/";
+    h.Picture("a.bmp", 4, 4, 0xFF0000);
+    if (c.beside) h.WriteSettings(*c.beside, "D:\\", 1, 10000);
+    if (c.user) {
+      h.root.Write("c/home/.config/lumivel/Lumivel.par",
+                   " " + std::to_string(*c.user) + " \r\nD:\\\r\n1\r\n 10000 \r\n");
+    }
+    const std::optional<int> code = h.Run(0);
+    if (c.shown) {
+      EXPECT_EQ(code, std::nullopt);
+      EXPECT_TRUE(h.program->window_shown);
+      EXPECT_EQ(h.form->settings.display_interval_ms, *c.shown);
+      EXPECT_TRUE(h.program->messages.shown.empty());
+      EXPECT_TRUE(h.program->messages.notes.empty());
+      continue;
+    }
+    EXPECT_EQ(code, kExitReportedProblem);
+    ASSERT_EQ(h.program->messages.shown.size(), 1u);
+    EXPECT_EQ(h.program->messages.shown[0].text, "Le paramétrage n'a pas été effectué");
+    EXPECT_EQ(
+        h.program->messages.notes,
+        std::vector<std::string>{"aucun fichier Lumivel.par dans " + h.root.path() +
+                                 "/c/prog/ ni dans " + h.root.path() + "/c/home/.config/lumivel/"});
+  }
+}
+
 TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
   ShowHarness h;
   h.WriteSettings(1000, "D:\\Photos\\", 1, 10000);

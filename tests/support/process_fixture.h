@@ -27,8 +27,13 @@ bool BecomeUnprivileged();
 // The user can read, write and search everything below the folder.
 void GiveTo(const std::string& host_path, uid_t uid);
 
+// In a child: a file system of the child's own on the folder, a tmpfs in a
+// mount namespace of its own (with a user namespace of its own where it is not
+// root); false when this machine cannot make one.
+bool MountTmpfs(const std::string& folder, const char* options);
+
 // Resident memory of this process in bytes (/proc/self/statm).
-long ResidentBytes();
+long ResidentMemoryBytes();
 // Descriptors open in this process (/proc/self/fd).
 int OpenDescriptors();
 

@@ -522,6 +522,66 @@ TEST_F(DialogTest, FallsBackToTheHomeFolderThenToTheRootOfC) {
   }
 }
 
+// Without a settings file, and where the file's folder is missing, the dialog
+// opens on the user's pictures folder, C:\Windows\ standing in for it where
+// the system names none.
+TEST_F(DialogTest, OpensOnTheUsersPicturesFolderWithoutAFolderOfItsOwn) {
+  program_.folders.home = root_.File("d/Home/");
+  const struct {
+    const char* name;
+    std::optional<std::string> pictures;
+    bool with_file;  // one naming D:\Disparu\, which is missing
+    const char* path;
+  } cases[] = {
+      {"no file", root_.File("d/Photos/"), false, "D:\\Photos"},
+      {"a missing folder", root_.File("d/Photos/"), true, "D:\\Photos"},
+      {"no pictures folder named", std::nullopt, false, "C:\\Windows"},
+      {"the pictures folder missing too", root_.File("d/Images/"), true, "D:\\Home"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    program_.folders.pictures = c.pictures;
+    std::filesystem::remove(SettingsPath());
+    if (c.with_file)
+      root_.Write("c/Prog/Lumivel.par", " 1000 \r\nD:\\Disparu\\\r\n0\r\n 10000 \r\n");
+    ShowWindow form(program_.platform());
+    const Outcome outcome = Drive(
+        [&] { RunShowProgram(form); },
+        [&](Shown& d) {
+          EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()),
+                    c.path);
+          d.Click("cancel_button");
+        });
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(program_.messages.shown.empty());
+  }
+}
+
+// An installed program's folder is not the user's: OK writes into the user's
+// configuration folder, which the next start reads.
+TEST_F(DialogTest, OkWritesInTheUsersFolderWhenTheProgramsCannotBeWritten) {
+  program_.folders.config = root_.File("c/home/.config/");
+  program_.replacer.read_only = {root_.File("c/Prog/")};
+  const std::string user_file = root_.File("c/home/.config/lumivel/Lumivel.par");
+  for (const int presses : {2, 1}) {
+    ShowWindow form(program_.platform());
+    std::optional<int> exit_code;
+    const int before = presses == 2 ? 10 : 8;  // the first run has no file
+    const Outcome outcome = Drive([&] { exit_code = RunShowProgram(form); },
+                                  [&](Shown& d) {
+                                    EXPECT_EQ(d.Bar("display_speed_bar")->value(), before);
+                                    d.KeyOn("display_speed_bar", Qt::Key_Left, presses);
+                                    d.Key(Qt::Key_Return);
+                                  });
+    EXPECT_FALSE(outcome.left_open);
+    EXPECT_EQ(exit_code, kExitNormal);
+    EXPECT_TRUE(program_.messages.shown.empty());
+    EXPECT_FALSE(SettingsExist());
+    ASSERT_TRUE(std::filesystem::exists(user_file));
+    EXPECT_EQ(test::ReadAll(user_file).substr(0, 8), presses == 2 ? " 3000 \r\n" : " 4000 \r\n");
+  }
+}
+
 // Every position and entry the dialog writes opens the dialog on it again.
 TEST_F(DialogTest, EveryPositionWrittenIsShownAgain) {
   for (int i = 0; i < 14; ++i) {
