@@ -4,6 +4,8 @@
 #
 #   scripts/setup.sh program   what building and running the program needs; builds the program
 #   scripts/setup.sh [tests]   that and what the tests, benchmarks and fuzzing need; builds all
+#   scripts/setup.sh package   the program's and cpack's packages; builds the Debian package
+#                              build-package/lumivel_<version>_<architecture>.deb
 #
 # LUMIVEL_BUILD_TYPE (RelWithDebInfo) is the build type of build/.
 set -euo pipefail
@@ -13,14 +15,19 @@ mode=${1:-tests}
 program_packages=(
   cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev fonts-dejavu-core
 )
+# dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; cpack needs file for it.
+package_packages=(dpkg-dev file)
+# The install check also validates the man page, the desktop entry and the XML.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
   x11-utils clang libclang-rt-14-dev
+  "${package_packages[@]}" desktop-file-utils libxml2-utils groff-base
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;
   tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [program|tests]" >&2; exit 2 ;;
+  package) packages=("${program_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: $0 [program|tests|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -44,6 +51,12 @@ if [ "$mode" = program ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON \
     "${options[@]}" >/dev/null
   cmake --build build --target lumivel
+elif [ "$mode" = package ]; then
+  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON \
+    -DLUMIVEL_TESTS=OFF -DLUMIVEL_BENCH=OFF >/dev/null
+  cmake --build build-package
+  (cd build-package && cpack -G DEB >/dev/null)
+  ls build-package/lumivel_*.deb
 else
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DLUMIVEL_WERROR=ON \
     -DLUMIVEL_TESTS=ON -DLUMIVEL_BENCH=ON >/dev/null
