@@ -39,8 +39,8 @@ class PosixFileIdentity final : public FileIdentity {
 
 // The running program from /proc/self/exe; the others from $HOME,
 // $XDG_CONFIG_HOME (or ~/.config) and $XDG_RUNTIME_DIR, absolute ones only.
-// The pictures: XDG_PICTURES_DIR of the configuration folder's user-dirs.dirs,
-// else ~/Pictures, else the home folder; the first of them that is a folder.
+// The pictures: XDG_PICTURES_DIR of the configuration folder's user-dirs.dirs
+// where that is a folder, else ~/Pictures where that is one, else the home folder.
 class PosixUserFolders final : public UserFolders {
  public:
   std::optional<std::string> ProgramFolder() const override;

@@ -139,7 +139,7 @@ TEST_F(DialogOnX, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
   ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
   Key("Escape");
   EXPECT_EQ(program_.Wait(5), 0);
-  EXPECT_EQ(program_.ErrorOutput(), "");
+  EXPECT_EQ(program_.ErrorOutput().find("Lumivel :"), std::string::npos) << program_.ErrorOutput();
 }
 
 struct CancelCase {

@@ -56,8 +56,11 @@ TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {
   EXPECT_TRUE(program.Running());  // the box waits for its OK
   Key("Return", *box);
   EXPECT_EQ(program.Wait(5), 2);
-  EXPECT_EQ(program.ErrorOutput(), "Lumivel : aucun fichier Lumivel.par dans " + program.folder() +
-                                       "/ ni dans " + program.ConfigFolder() + "/lumivel/\n");
+  // A sanitized program reports its suppressions after it.
+  const std::string err = program.ErrorOutput();
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Lumivel : aucun fichier Lumivel.par dans " +
+                                                   program.folder() + "/ ni dans " +
+                                                   program.ConfigFolder() + "/lumivel/\n");
 }
 
 TEST(StartUpOnX, EmptyFolderIsReported) {
