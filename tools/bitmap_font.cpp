@@ -89,7 +89,8 @@ int TextWidth(std::string_view text, int scale) {
   return glyphs == 0 ? 0 : ((glyphs - 1) * kGlyphAdvance + kGlyphWidth) * scale;
 }
 
-void DrawText(Image& image, int x, int y, std::string_view text, int scale, std::uint32_t colour) {
+void DrawText(test::RgbImage& image, int x, int y, std::string_view text, int scale,
+              std::uint32_t colour) {
   ForEachGlyph(text, [&](const Glyph& glyph, int column) {
     const int left = x + column * kGlyphAdvance * scale;
     for (int row = 0; row < kGlyphHeight; ++row) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/image.h"
+#include "tests/support/rgb_image_fixture.h"
 
 namespace lumivel::tools {
 
@@ -23,6 +23,7 @@ int TextWidth(std::string_view text, int scale);
 inline int TextHeight(int scale) { return kGlyphHeight * scale; }
 
 // Draws the text with its top-left corner at (x, y), clipped to the image.
-void DrawText(Image& image, int x, int y, std::string_view text, int scale, std::uint32_t colour);
+void DrawText(test::RgbImage& image, int x, int y, std::string_view text, int scale,
+              std::uint32_t colour);
 
 }  // namespace lumivel::tools

@@ -9,7 +9,6 @@
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_watch_fixture.h"
 #include "tools/bitmap_font.h"
-#include "tools/jpeg_writer.h"
 
 namespace lumivel::tools {
 
@@ -18,34 +17,34 @@ namespace {
 constexpr int kWarmWidth = 240, kWarmHeight = 160;
 constexpr int kCoolWidth = 160, kCoolHeight = 200;
 
-// The two pictures as colour functions, 0xFFRRGGBB, so that the BMP writer
-// of the tests can take one.
+// The two pictures as colour functions, 0xFFRRGGBB.
 std::uint32_t WarmPixel(int x, int y) {
   const double dx = x - 168.0, dy = y - 62.0;
-  if (dx * dx + dy * dy <= 34.0 * 34.0) return Rgb(255, 236, 160);
-  if (y > 122 + 10 * std::sin(x / 19.0)) return Rgb(128, 34, 24);
+  if (dx * dx + dy * dy <= 34.0 * 34.0) return test::Rgb(255, 236, 160);
+  if (y > 122 + 10 * std::sin(x / 19.0)) return test::Rgb(128, 34, 24);
   const double t = x / double(kWarmWidth - 1);
   const double shade = 1.0 - 0.25 * y / double(kWarmHeight - 1);
-  return Rgb(int((190 + 65 * t) * shade), int((40 + 140 * t) * shade), int((20 + 20 * t) * shade));
+  return test::Rgb(int((190 + 65 * t) * shade), int((40 + 140 * t) * shade),
+                   int((20 + 20 * t) * shade));
 }
 
 std::uint32_t CoolPixel(int x, int y) {
   // A triangle pointing up, its apex at (80, 36), its base 112 wide at y = 156.
   const double half = (y - 36) * 56.0 / 120.0;
-  if (y >= 36 && y <= 156 && std::abs(x - 80.0) <= half) return Rgb(180, 235, 255);
+  if (y >= 36 && y <= 156 && std::abs(x - 80.0) <= half) return test::Rgb(180, 235, 255);
   const double t = y / double(kCoolHeight - 1);
-  return Rgb(int(20 + 20 * t), int(50 + 130 * t), int(150 + 80 * t));
+  return test::Rgb(int(20 + 20 * t), int(50 + 130 * t), int(150 + 80 * t));
 }
 
-Image ImageOf(int w, int h, std::uint32_t (*pixel)(int, int)) {
-  Image image(w, h);
+test::RgbImage ImageOf(int w, int h, std::uint32_t (*pixel)(int, int)) {
+  test::RgbImage image(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.At(x, y) = pixel(x, y);
   return image;
 }
 
-Image Snapshot(const Canvas& canvas) {
-  Image image(canvas.WidthPixels(), canvas.HeightPixels());
+test::RgbImage Snapshot(const Canvas& canvas) {
+  test::RgbImage image(canvas.WidthPixels(), canvas.HeightPixels());
   for (int y = 0; y < image.height; ++y)
     std::copy_n(canvas.Row(y), image.width, image.pixels.begin() + std::ptrdiff_t(y) * image.width);
   return image;
@@ -64,7 +63,7 @@ class SecondCycleWatch final : public test::ShowWatch {
 
   bool watching = false;
   int exit_frames = 0, entry_frames = 0;
-  Image exit_middle, entry_middle;
+  test::RgbImage exit_middle, entry_middle;
 
  protected:
   void Seen(const test::ShowEvent& event) override {
@@ -87,7 +86,7 @@ class SecondCycleWatch final : public test::ShowWatch {
 
 struct ShowRun {
   int exit_frames = 0, entry_frames = 0;
-  Image exit_middle, entry_middle;
+  test::RgbImage exit_middle, entry_middle;
 };
 
 // The whole program on the headless backend, from the settings file on, until
@@ -95,8 +94,8 @@ struct ShowRun {
 ShowRun RunShow(int type, int screen_w, int screen_h, int exit_target, int entry_target) {
   test::ShowHarness show("/s", screen_w, screen_h);
   show.WriteSettings(1000, "D:\\", type, 10000);
-  show.root.Write("d/warm.jpg", JpegBytes(WarmPicture(), 95));
-  show.root.Write("d/cool.bmp", test::BmpBytes(kCoolWidth, kCoolHeight, CoolPixel));
+  show.root.Write("d/warm.jpg", test::JpegBytes(WarmPicture(), FullColourJpeg(95)));
+  show.root.Write("d/cool.bmp", test::BmpBytes(CoolPicture()));
   SecondCycleWatch watch(show.stage(), exit_target, entry_target);
   show.stage().output = &watch;
   int cycles = 0;
@@ -130,9 +129,9 @@ constexpr int kCaptionBand = 8 * kCaptionScale + 6;
 constexpr int kColumns = 2;
 constexpr int kRows = (kLastType - kFirstType + 1) / kColumns;
 
-constexpr std::uint32_t kSheetColour = Rgb(44, 44, 52);
-constexpr std::uint32_t kLabelColour = Rgb(240, 240, 240);
-constexpr std::uint32_t kCaptionColour = Rgb(176, 176, 186);
+constexpr std::uint32_t kSheetColour = test::Rgb(44, 44, 52);
+constexpr std::uint32_t kLabelColour = test::Rgb(240, 240, 240);
+constexpr std::uint32_t kCaptionColour = test::Rgb(176, 176, 186);
 
 void CheckType(int type) {
   if (type < kFirstType || type > kLastType)
@@ -141,8 +140,8 @@ void CheckType(int type) {
 
 }  // namespace
 
-Image WarmPicture() { return ImageOf(kWarmWidth, kWarmHeight, WarmPixel); }
-Image CoolPicture() { return ImageOf(kCoolWidth, kCoolHeight, CoolPixel); }
+test::RgbImage WarmPicture() { return ImageOf(kWarmWidth, kWarmHeight, WarmPixel); }
+test::RgbImage CoolPicture() { return ImageOf(kCoolWidth, kCoolHeight, CoolPixel); }
 
 TransitionFrames CaptureTransition(int type, int screen_w_px, int screen_h_px) {
   CheckType(type);
@@ -199,17 +198,17 @@ Point SheetLayout::EntryFrame(int type) const {
   return {exit.x + frame_w_ + kFrameGap, exit.y};
 }
 
-Image LayOutSheet(const std::vector<TransitionFrames>& types) {
+test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types) {
   if (types.size() != std::size_t(kLastType - kFirstType + 1))
     throw std::invalid_argument("the sheet needs one entry per transition type");
   const int frame_w = types.front().exit_middle.width;
   const int frame_h = types.front().exit_middle.height;
   const SheetLayout layout(frame_w, frame_h);
-  Image sheet(layout.Width(), layout.Height(), kSheetColour);
+  test::RgbImage sheet(layout.Width(), layout.Height(), kSheetColour);
   int type = kFirstType;
   for (const TransitionFrames& frames : types) {
     if (frames.type != type) throw std::invalid_argument("the sheet's types must be in order");
-    for (const Image* frame : {&frames.exit_middle, &frames.entry_middle}) {
+    for (const test::RgbImage* frame : {&frames.exit_middle, &frames.entry_middle}) {
       if (frame->width != frame_w || frame->height != frame_h)
         throw std::invalid_argument("the sheet's frames must all be of one size");
     }

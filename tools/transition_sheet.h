@@ -8,19 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "tools/image.h"
+#include "tests/support/picture_writer_fixture.h"
+#include "tests/support/rgb_image_fixture.h"
 
 namespace lumivel::tools {
 
 inline constexpr int kFirstType = 1;
 inline constexpr int kLastType = 12;
 
+// The tools' JPEG files: colour at full resolution, so that one-pixel stripes
+// and the labels keep their edges.
+inline test::JpegOptions FullColourJpeg(int quality) {
+  return {.quality = quality, .luma_h = 1, .luma_v = 1};
+}
+
 // The picture that leaves: a warm gradient with a sun and a line of hills,
 // 240 x 160. Every pixel has far more red than blue.
-Image WarmPicture();
+test::RgbImage WarmPicture();
 // The picture that arrives: a cool gradient with a pale triangle, 160 x 200.
 // Every pixel has far more blue than red.
-Image CoolPicture();
+test::RgbImage CoolPicture();
 
 struct TransitionFrames {
   int type = 0;
@@ -28,8 +35,8 @@ struct TransitionFrames {
   // frame, a wipe's DelayLoop), and the screen after the middle one of each.
   int exit_frames = 0;
   int entry_frames = 0;
-  Image exit_middle;
-  Image entry_middle;
+  test::RgbImage exit_middle;
+  test::RgbImage entry_middle;
 };
 
 // Runs the show with this transition type on a headless screen of the given
@@ -65,6 +72,6 @@ class SheetLayout {
 };
 
 // One entry per type, from 1 to 12 in order, all frames of one size.
-Image LayOutSheet(const std::vector<TransitionFrames>& types);
+test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types);
 
 }  // namespace lumivel::tools

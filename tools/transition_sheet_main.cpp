@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "tools/jpeg_writer.h"
+#include "tests/support/picture_writer_fixture.h"
 #include "tools/transition_sheet.h"
 
 int main(int argc, char** argv) {
@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
       std::printf("exit %3d frames, entry %3d frames: %s\n", types.back().exit_frames,
                   types.back().entry_frames, CellLabel(type).c_str());
     }
-    const Image sheet = LayOutSheet(types);
-    const std::string bytes = JpegBytes(sheet, 90);
-    WriteFileBytes(argv[1], bytes);
+    const lumivel::test::RgbImage sheet = LayOutSheet(types);
+    const std::string bytes = lumivel::test::JpegBytes(sheet, FullColourJpeg(90));
+    lumivel::test::WriteFileBytes(argv[1], bytes);
     std::printf("%s: %d x %d, %zu bytes\n", argv[1], sheet.width, sheet.height, bytes.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "transition_sheet: %s\n", e.what());

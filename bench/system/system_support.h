@@ -103,9 +103,10 @@ inline bool FileExists(const std::string& path) {
 }
 
 // Writes a photo-like picture, JPEG (quality 90) or BMP by the name's ending,
-// unless the file is there already.
+// unless the file is there already, and the folders on the way.
 inline void MakePhoto(const std::string& path, int w, int h, std::uint32_t seed) {
   if (FileExists(path)) return;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   test::RgbImage image(w, h);
   const Landscape land(w, h, seed);
   Noise grain(seed + 7);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/e2e/x_session_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

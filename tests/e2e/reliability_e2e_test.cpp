@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/x_session_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

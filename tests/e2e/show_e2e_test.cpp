@@ -77,7 +77,7 @@ TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   Program program;
   // The .jpg comes first in the list: the large picture, then the small one.
   test::WriteFileBytes(program.PictureFolder() + "/grande.jpg",
-                       test::JpegBytes(test::RgbImage(800, 600, 0xFFC8B428u)));
+                       test::JpegBytes(test::RgbImage(800, 600, 0xFFC8B428u), {.quality = 90}));
   const std::string small = test::BmpBytes(200, 150, 0x3060F0);
   FILE* f = fopen((program.PictureFolder() + "/petite.bmp").c_str(), "wb");
   fwrite(small.data(), 1, small.size(), f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/x_session_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::e2e {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/headless/headless_platform.h"
 #include "show/show_window.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::test {
 

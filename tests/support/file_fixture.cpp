@@ -6,8 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/picture_writer_fixture.h"
-
 namespace lumivel::test {
 
 TempDir::TempDir() {
@@ -68,17 +66,6 @@ std::string ReadAll(const std::string& host_path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string BmpBytes(int width, int height, std::uint32_t (*colour)(int x, int y)) {
-  RgbImage image(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.At(x, y) = 0xFF000000u | colour(x, y);
-  return BmpBytes(image);
-}
-
-std::string BmpBytes(int width, int height, std::uint32_t rgb) {
-  return BmpBytes(RgbImage(width, height, 0xFF000000u | rgb));
 }
 
 }  // namespace lumivel::test

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers shared by the tests: temporary folders and small files.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,11 +40,5 @@ class SavedEnvironment {
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-// The bytes of a 24-bit bottom-up BMP file whose pixel (x, y) is colour(x, y)
-// as 0xRRGGBB.
-std::string BmpBytes(int width, int height, std::uint32_t (*colour)(int x, int y));
-// The same with one colour everywhere.
-std::string BmpBytes(int width, int height, std::uint32_t rgb);
 
 }  // namespace lumivel::test

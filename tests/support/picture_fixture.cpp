@@ -1,7 +1,5 @@
 #include "tests/support/picture_fixture.h"
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +17,6 @@ namespace {
 void Put16(std::string& s, std::uint32_t v) {
   s += char(v & 0xFF);
   s += char((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
 }
 
 void Put16BigEndian(std::string& s, int v) {
@@ -71,87 +64,6 @@ long long StatusField(const char* name) {
 }
 
 }  // namespace
-
-std::string MakeBmp(const BmpSpec& layout) {
-  const std::uint32_t info_size = layout.header_size     ? std::uint32_t(layout.header_size)
-                                  : layout.masks.empty() ? 40
-                                                         : 124;
-  const bool core = info_size == 12;
-  const bool masks_after = !layout.masks.empty() && info_size < 108;
-  const std::uint32_t entry = core ? 3 : 4;
-  const std::uint32_t headers =
-      14 + info_size + (masks_after ? 12 : 0) + entry * std::uint32_t(layout.palette.size());
-  const std::uint32_t offset = layout.offset >= 0 ? std::uint32_t(layout.offset) : headers;
-  std::string s = "BM";
-  Put32(s, headers + std::uint32_t(layout.data.size()));
-  Put32(s, 0);
-  Put32(s, offset);
-  Put32(s, info_size);
-  const std::uint32_t height = std::uint32_t(layout.top_down ? -layout.height : layout.height);
-  if (core) {
-    Put16(s, std::uint32_t(layout.width));
-    Put16(s, height);
-    Put16(s, std::uint32_t(layout.planes));
-    Put16(s, std::uint32_t(layout.bits));
-  } else {
-    Put32(s, std::uint32_t(layout.width));
-    Put32(s, height);
-    Put16(s, std::uint32_t(layout.planes));
-    Put16(s, std::uint32_t(layout.bits));
-    Put32(s, std::uint32_t(layout.compression));
-    Put32(s, std::uint32_t(layout.data.size()));
-    Put32(s, 2835);  // 72 dots per inch
-    Put32(s, 2835);
-    Put32(s, std::uint32_t(layout.colours_used >= 0 ? layout.colours_used : layout.palette.size()));
-    Put32(s, 0);
-    if (info_size >= 108) {
-      for (std::size_t i = 0; i < 4; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
-      Put32(s, 0x73524742);             // "sRGB"
-      s += std::string(36 + 12, '\0');  // end points, gammas
-    }
-    if (info_size >= 124) {
-      Put32(s, 4);  // intent
-      Put32(s, 0);
-      Put32(s, 0);
-      Put32(s, 0);
-    }
-    s.resize(14 + info_size, '\0');
-  }
-  if (masks_after)
-    for (std::size_t i = 0; i < 3; ++i) Put32(s, i < layout.masks.size() ? layout.masks[i] : 0);
-  for (std::uint32_t c : layout.palette) {
-    Put16(s, c & 0xFFFF);
-    s += char((c >> 16) & 0xFF);
-    if (!core) s += '\0';
-  }
-  return s + layout.data;
-}
-
-std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down) {
-  std::string out;
-  const int height = int(rows.size());
-  for (int i = 0; i < height; ++i) {
-    const auto& row = rows[top_down ? i : height - 1 - i];
-    std::string packed;
-    if (bits < 8) {
-      const int per_byte = 8 / bits;
-      for (std::size_t x = 0; x < row.size(); x += per_byte) {
-        std::uint32_t byte = 0;
-        for (int k = 0; k < per_byte; ++k) {
-          const std::uint32_t v = x + k < row.size() ? row[x + k] : 0;
-          byte |= v << (8 - bits * (k + 1));
-        }
-        packed += char(byte);
-      }
-    } else {
-      for (std::uint32_t v : row)
-        for (int b = 0; b < bits / 8; ++b) packed += char((v >> (8 * b)) & 0xFF);
-    }
-    while (packed.size() % 4) packed += '\0';
-    out += packed;
-  }
-  return out;
-}
 
 std::string MakeFlatJpeg(const FlatJpeg& layout) {
   const int n = layout.components;
@@ -250,68 +162,6 @@ std::string MakeFlatJpeg(const FlatJpeg& layout) {
     s += ends.Finish();
   }
   return s + "\xFF\xD9";
-}
-
-std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height,
-                       const JpegEncoding& how) {
-  using Model = JpegEncoding::Model;
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);  // a fixture that fails ends the test program
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  const bool four = how.model == Model::Cmyk || how.model == Model::Ycck;
-  const bool grey = how.model == Model::Grey;
-  cinfo.input_components = grey ? 1 : 4;
-  cinfo.in_color_space = grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_EXT_BGRX;
-  jpeg_set_defaults(&cinfo);
-  if (how.model == Model::Rgb) jpeg_set_colorspace(&cinfo, JCS_RGB);
-  if (how.model == Model::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-  jpeg_set_quality(&cinfo, how.quality, TRUE);
-  // Y, and for YCCK K too, at luma's sampling; the others at 1 x 1.
-  if (how.model == Model::YCbCr || how.model == Model::Ycck) {
-    for (const int c : {0, 3}) {
-      if (c >= cinfo.num_components) continue;
-      cinfo.comp_info[c].h_samp_factor = how.luma_h;
-      cinfo.comp_info[c].v_samp_factor = how.luma_v;
-    }
-  }
-  cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
-  cinfo.restart_in_rows = how.restart_rows;
-  if (how.progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(std::size_t(width) * 4);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const std::uint32_t* from = pixels + std::size_t(cinfo.next_scanline) * std::size_t(width);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t v = from[x];
-      if (grey) {
-        row[std::size_t(x)] = static_cast<unsigned char>(v & 0xFF);
-      } else if (four) {
-        for (int b = 0; b < 4; ++b)
-          row[std::size_t(x) * 4 + b] = static_cast<unsigned char>(v >> (24 - 8 * b));
-      } else {
-        std::memcpy(&row[std::size_t(x) * 4], &v, 4);  // B, G, R, X
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return out;
-}
-
-std::string EncodeJpeg(const PixelRows& rows, const JpegEncoding& how) {
-  std::vector<std::uint32_t> pixels;
-  for (const auto& row : rows) pixels.insert(pixels.end(), row.begin(), row.end());
-  return EncodeJpeg(pixels.data(), rows.empty() ? 0 : int(rows[0].size()), int(rows.size()), how);
 }
 
 std::string ExifMarker(int value, bool big_endian) {

@@ -1,5 +1,6 @@
 #pragma once
-// Picture files written byte by byte, so that a test knows every pixel of them.
+// Picture files written byte by byte, so that a test knows every pixel of
+// them, besides the shared writers; and the decoder the program uses.
 
 #include <cstdint>
 #include <memory>
@@ -10,35 +11,9 @@
 #include "platform/picture.h"
 #include "platform/picture_file.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::test {
-
-using PixelRows = std::vector<std::vector<std::uint32_t>>;  // top row first
-
-struct BmpSpec {
-  int width = 0;
-  int height = 0;  // as shown; top_down stores it negative
-  int bits = 24;
-  int compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
-  bool top_down = false;
-  std::vector<std::uint32_t> palette;  // 0xRRGGBB
-  // Bit fields: red, green, blue and alpha masks, written in a version 5 header
-  // unless header_size says otherwise.
-  std::vector<std::uint32_t> masks;
-  std::string data;  // the pixel bytes as stored
-  // 0: 40 bytes, or 124 with masks. 12 is the old header (16-bit sizes, 3-byte
-  // colours), 64 the second one of its kind; below 108 the masks follow it.
-  int header_size = 0;
-  long long colours_used = -1;  // as written; -1: the palette's size
-  long long offset = -1;        // of the pixels; -1: right after the headers
-  int planes = 1;
-};
-
-std::string MakeBmp(const BmpSpec& layout);
-
-// Rows of values (palette indexes, 16-bit words, 0xRRGGBB or 0xAARRGGBB) packed
-// as a BMP stores them: bottom row first unless top_down, each row padded to 4 bytes.
-std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down = false);
 
 // A baseline JPEG whose 8x8 blocks are flat: only their DC coefficient is coded,
 // so a decoder gives back every level exactly.
@@ -63,24 +38,6 @@ struct FlatJpeg {
 };
 
 std::string MakeFlatJpeg(const FlatJpeg& layout);
-
-// A JPEG written by libjpeg's compressor, as cameras and editors write them.
-struct JpegEncoding {
-  enum class Model { YCbCr, Grey, Rgb, Cmyk, Ycck };
-  Model model = Model::YCbCr;
-  int quality = 95;
-  bool progressive = false;
-  bool arithmetic = false;
-  int luma_h = 2;  // sampling of the first component: 2 x 2 is 4:2:0, 1 x 1 is 4:4:4
-  int luma_v = 2;
-  int restart_rows = 0;
-};
-
-// `pixels` (top row first): 0xRRGGBB; the low byte of each for Grey; for Cmyk
-// and Ycck the bytes C, M, Y, K from the top one down, stored inverted as
-// Adobe software does (255 is no ink).
-std::string EncodeJpeg(const std::uint32_t* pixels, int width, int height, const JpegEncoding& how);
-std::string EncodeJpeg(const PixelRows& rows, const JpegEncoding& how);
 
 // The APP1 marker of an Exif block whose first directory holds only an
 // orientation tag of `value`, in big-endian or little-endian order.

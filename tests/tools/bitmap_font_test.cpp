@@ -12,13 +12,13 @@ namespace {
 constexpr std::uint32_t kInk = 0xFFFFFFFFu;
 
 // The dots of one text drawn at (1, 1) on a black image just big enough.
-Image Drawn(const std::string& text, int scale = 1) {
-  Image image(TextWidth(text, scale) + 2, TextHeight(scale) + 2);
+test::RgbImage Drawn(const std::string& text, int scale = 1) {
+  test::RgbImage image(TextWidth(text, scale) + 2, TextHeight(scale) + 2);
   DrawText(image, 1, 1, text, scale, kInk);
   return image;
 }
 
-int Dots(const Image& image) {
+int Dots(const test::RgbImage& image) {
   int dots = 0;
   for (std::uint32_t p : image.pixels) dots += p == kInk;
   return dots;
@@ -32,7 +32,7 @@ const std::vector<std::string> kCharacters = {
 
 TEST(BitmapFont, EveryCharacterHasAGlyphOfItsOwn) {
   for (std::size_t i = 0; i < kCharacters.size(); ++i) {
-    const Image a = Drawn(kCharacters[i]);
+    const test::RgbImage a = Drawn(kCharacters[i]);
     EXPECT_GT(Dots(a), 0) << kCharacters[i];
     for (std::size_t j = 0; j < i; ++j)
       EXPECT_NE(a.pixels, Drawn(kCharacters[j]).pixels) << kCharacters[i] << " " << kCharacters[j];
@@ -40,7 +40,7 @@ TEST(BitmapFont, EveryCharacterHasAGlyphOfItsOwn) {
 }
 
 TEST(BitmapFont, AccentsSitAboveTheLetter) {
-  const Image plain = Drawn("a"), accented = Drawn("à");
+  const test::RgbImage plain = Drawn("a"), accented = Drawn("à");
   int above = 0;
   for (int y = 0; y < plain.height; ++y)
     for (int x = 0; x < plain.width; ++x) {
@@ -64,7 +64,7 @@ TEST(BitmapFont, TextRunsLeftToRightAndScales) {
   EXPECT_EQ(Dots(Drawn("Rideau", 2)), 4 * Dots(Drawn("Rideau", 1)));
 
   // "ba" is "b" then "a" one advance further on.
-  const Image b = Drawn("b"), a = Drawn("a"), ba = Drawn("ba");
+  const test::RgbImage b = Drawn("b"), a = Drawn("a"), ba = Drawn("ba");
   for (int y = 0; y < ba.height; ++y)
     for (int x = 0; x < ba.width; ++x) {
       const bool in_b = x < b.width && b.Pixel(x, y) == kInk;
@@ -75,7 +75,7 @@ TEST(BitmapFont, TextRunsLeftToRightAndScales) {
 }
 
 TEST(BitmapFont, DrawingIsClippedToTheImage) {
-  Image image(4, 4);
+  test::RgbImage image(4, 4);
   DrawText(image, -3, -5, "Gauche", 2, kInk);  // runs off every edge
   DrawText(image, 2, 2, "H", 1, kInk);
   EXPECT_GT(Dots(image), 0);
@@ -85,7 +85,7 @@ TEST(BitmapFont, DrawingIsClippedToTheImage) {
 TEST(BitmapFont, CharactersWithoutAGlyphAreRefused) {
   EXPECT_FALSE(HasGlyph(U'Q'));
   EXPECT_TRUE(HasGlyph(U'é'));
-  Image image(100, 10);
+  test::RgbImage image(100, 10);
   EXPECT_THROW(TextWidth("Quai", 1), std::invalid_argument);
   EXPECT_THROW(DrawText(image, 0, 0, "ô", 1, kInk), std::invalid_argument);
   EXPECT_THROW(TextWidth("\xC3", 1), std::invalid_argument);  // half a character

@@ -31,7 +31,7 @@ struct Census {
 bool Dark(std::uint32_t p) { return Red(p) <= 8 && Green(p) <= 8 && Blue(p) <= 8; }
 
 // What a frame holds: the warm picture, the cool one, and the dark.
-Census Count(const Image& frame) {
+Census Count(const test::RgbImage& frame) {
   Census c;
   for (std::uint32_t p : frame.pixels) {
     if (Dark(p)) {
@@ -48,11 +48,11 @@ Census Count(const Image& frame) {
 }
 
 TEST(TransitionSheet, ThePicturesAreTellableApart) {
-  const Image warm = WarmPicture(), cool = CoolPicture();
+  const test::RgbImage warm = WarmPicture(), cool = CoolPicture();
   EXPECT_EQ(Count(warm).warm, warm.width * warm.height);
   EXPECT_EQ(Count(cool).cool, cool.width * cool.height);
   // Both smaller than the screen, so that the background shows around them.
-  for (const Image* p : {&warm, &cool}) {
+  for (const test::RgbImage* p : {&warm, &cool}) {
     EXPECT_LT(p->width, kScreenW);
     EXPECT_LT(p->height, kScreenH);
   }
@@ -74,11 +74,11 @@ TEST_P(EachType, IsCaughtInTheMiddleOfItsExitAndOfItsEntry) {
   EXPECT_EQ(frames.type, type);
   EXPECT_GE(frames.exit_frames, 3);
   EXPECT_GE(frames.entry_frames, 3);
-  for (const Image* frame : {&frames.exit_middle, &frames.entry_middle}) {
+  for (const test::RgbImage* frame : {&frames.exit_middle, &frames.entry_middle}) {
     ASSERT_EQ(frame->width, kScreenW);
     ASSERT_EQ(frame->height, kScreenH);
   }
-  const Image warm = WarmPicture(), cool = CoolPicture();
+  const test::RgbImage warm = WarmPicture(), cool = CoolPicture();
   const double warm_area = warm.width * warm.height, cool_area = cool.width * cool.height;
 
   const Census exit = Count(frames.exit_middle);
@@ -119,14 +119,14 @@ std::uint32_t FlatColour(int type, bool exit) {
 std::vector<TransitionFrames> FlatFrames(int w, int h) {
   std::vector<TransitionFrames> types;
   for (int type = kFirstType; type <= kLastType; ++type)
-    types.push_back(
-        {type, 5, 5, Image(w, h, FlatColour(type, true)), Image(w, h, FlatColour(type, false))});
+    types.push_back({type, 5, 5, test::RgbImage(w, h, FlatColour(type, true)),
+                     test::RgbImage(w, h, FlatColour(type, false))});
   return types;
 }
 
 TEST(TransitionSheet, EachCellHoldsItsTypesFramesWholeWithTheLabelAbove) {
   constexpr int w = 40, h = 30;
-  const Image sheet = LayOutSheet(FlatFrames(w, h));
+  const test::RgbImage sheet = LayOutSheet(FlatFrames(w, h));
   const SheetLayout layout(w, h);
   ASSERT_EQ(sheet.width, layout.Width());
   ASSERT_EQ(sheet.height, layout.Height());
@@ -150,7 +150,7 @@ TEST(TransitionSheet, EachCellHoldsItsTypesFramesWholeWithTheLabelAbove) {
     // The label between the cell's top and its frames, in ink.
     const Point label = layout.Label(type);
     EXPECT_LE(label.y + TextHeight(2), layout.ExitFrame(type).y);
-    Image drawn(sheet.width, sheet.height, 0);
+    test::RgbImage drawn(sheet.width, sheet.height, 0);
     DrawText(drawn, label.x, label.y, CellLabel(type), 2, 0xFFFFFFFFu);
     for (int y = 0; y < sheet.height; ++y)
       for (int x = 0; x < sheet.width; ++x)
@@ -173,7 +173,7 @@ TEST(TransitionSheet, RefusesASheetWithoutEveryTypeInOrder) {
   types.pop_back();
   EXPECT_THROW(LayOutSheet(types), std::invalid_argument);
   types = FlatFrames(8, 6);
-  types[5].entry_middle = Image(8, 7);
+  types[5].entry_middle = test::RgbImage(8, 7);
   EXPECT_THROW(LayOutSheet(types), std::invalid_argument);
 }
 

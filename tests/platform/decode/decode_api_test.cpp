@@ -43,9 +43,8 @@ PixelRows Noise(int w, int h) {
 TEST(DecodePicture, AReadErrorIsThatErrorNeverAPicture) {
   const std::string bmp =
       MakeBmp({256, 256, 24, 0, false, {}, {}, PackBmpRows(Noise(256, 256), 24)});
-  const std::string jpeg = EncodeJpeg(Noise(384, 384), {.quality = 100});
-  const std::string progressive =
-      EncodeJpeg(Noise(384, 384), {.quality = 100, .progressive = true});
+  const std::string jpeg = JpegBytes(Noise(384, 384), {.quality = 100});
+  const std::string progressive = JpegBytes(Noise(384, 384), {.quality = 100, .progressive = true});
   ASSERT_GT(jpeg.size(), 3 * 64 * 1024u) << "past the first of the decoder's reads";
   struct Case {
     const char* what;

@@ -48,13 +48,13 @@ void ExpectNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
 
 struct EncodedCase {
   const char* name;
-  JpegEncoding how;
+  JpegOptions how;
   int frame_marker;
   int components;
 };
 
 TEST(JpegDecode, CompressorWrittenEncodings) {
-  using Model = JpegEncoding::Model;
+  using Model = JpegOptions::Model;
   const EncodedCase cases[] = {
       {"baseline 4:2:0", {}, 0xC0, 3},
       {"baseline 4:2:2", {.luma_v = 1}, 0xC0, 3},
@@ -71,7 +71,7 @@ TEST(JpegDecode, CompressorWrittenEncodings) {
     SCOPED_TRACE(c.name);
     const bool grey = c.how.model == Model::Grey;
     const PixelRows source = Quarters(grey ? kGreyQuarters : kQuarters);
-    const std::string bytes = EncodeJpeg(source, c.how);
+    const std::string bytes = JpegBytes(source, c.how);
     ASSERT_EQ(FrameOf(bytes), std::make_pair(c.frame_marker, c.components));
     const PicturePtr picture = folder.PutAndLoad("photo.jpg", bytes);
     ASSERT_EQ(picture->WidthPixels(), 64);
@@ -116,7 +116,7 @@ TEST(JpegDecode, GreyAndCmykLevelsAreExact) {
 // A JPEG under a BMP name is still read as a JPEG.
 TEST(JpegDecode, ContentDecidesNotTheName) {
   PictureFolder folder;
-  const PicturePtr picture = folder.PutAndLoad("ancienne.bmp", EncodeJpeg(Quarters(kQuarters), {}));
+  const PicturePtr picture = folder.PutAndLoad("ancienne.bmp", JpegBytes(Quarters(kQuarters), {}));
   ASSERT_EQ(picture->WidthPixels(), 64);
   ExpectNear(picture->Pixel(48, 48), kQuarters[3], 6);
 }

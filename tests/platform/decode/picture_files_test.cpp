@@ -272,7 +272,7 @@ PixelRows Quarters(const std::uint32_t (&q)[4], bool opaque) {
 }
 
 std::vector<FileCase> JpegCases() {
-  using Model = JpegEncoding::Model;
+  using Model = JpegOptions::Model;
   FlatJpeg rgb = Flat(24, 8, 3, {{255, 0, 0}, {0, 128, 255}, {12, 34, 56}});
   rgb.adobe_marker = true;
   FlatJpeg cmyk = Flat(
@@ -326,13 +326,12 @@ std::vector<FileCase> JpegCases() {
   FlatJpeg progressive_tall = Flat(16, 40, 3, {});
   for (const auto& level : tall) progressive_tall.levels.push_back({level[0], 128, 128});
   progressive_tall.progressive = true;
-  const JpegEncoding exact_ink{
+  const JpegOptions exact_ink{
       .model = Model::Cmyk, .quality = 100, .progressive = true, .luma_h = 1, .luma_v = 1};
-  JpegEncoding exact_ycck = exact_ink;
+  JpegOptions exact_ycck = exact_ink;
   exact_ycck.model = Model::Ycck;
   exact_ycck.progressive = false;
-  const std::string later_scans =
-      EncodeJpeg(Quarters(kShownQuarters, false), {.progressive = true});
+  const std::string later_scans = JpegBytes(Quarters(kShownQuarters, false), {.progressive = true});
 
   const std::string incorrect = "Image incorrecte";
   const std::string base = MakeFlatJpeg(Flat(16, 8, 3, {{128, 128, 128}}));
@@ -368,9 +367,8 @@ std::vector<FileCase> JpegCases() {
             WithMarker(MakeFlatJpeg(progressive_tall), ExifMarker(8)),
             GreyBlocks({{b, d, f, h, j}, {a, c, e, g, i}})),
       Loads("CMYK, progressive, by the compressor",
-            EncodeJpeg(Quarters(kInkQuarters, false), exact_ink), Quarters(kShownQuarters, true),
-            2),
-      Loads("YCCK by the compressor", EncodeJpeg(Quarters(kInkQuarters, false), exact_ycck),
+            JpegBytes(Quarters(kInkQuarters, false), exact_ink), Quarters(kShownQuarters, true), 2),
+      Loads("YCCK by the compressor", JpegBytes(Quarters(kInkQuarters, false), exact_ycck),
             Quarters(kShownQuarters, true), 2),
 
       Fails("no marker after the start of image",
