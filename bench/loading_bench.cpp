@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
   PictureFiles pictures;
   const FileSystem files(DriveTable::Default(), posix::System());
   auto pool = std::make_shared<PixelPool>();
-  const auto decoder = MakePictureDecoder(pool);
-  const auto without_pool = MakePictureDecoder(nullptr);
+  const auto decoder = MakePictureDecoder(posix::Opener(), pool);
+  const auto without_pool = MakePictureDecoder(posix::Opener(), nullptr);
 
   struct Size {
     int w, h;

@@ -20,6 +20,7 @@
 #include "bench/system/system_support.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/posix/posix_system.h"
 #include "show/show_window.h"
 #include "tests/support/show_watch_fixture.h"
 
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
 
     // One decode alone, to know how long the display interval must last in
     // real time for the decode ahead to finish.
-    auto decoder = lumivel::MakePictureDecoder();
+    auto decoder = lumivel::MakePictureDecoder(lumivel::posix::Opener());
     std::vector<double> decode_ms;
     decoder->Decode(PicturePath(root, set, 0), "x");  // the first one allocates fresh memory
     for (int i = 0; i < 3; ++i) {

@@ -4,7 +4,6 @@
 
 #include "platform/decode/bmp_reader.h"
 #include "platform/decode/decode_support.h"
-#include "platform/decode/file_byte_reader.h"
 #include "platform/decode/jpeg_reader.h"
 
 namespace lumivel {
@@ -24,14 +23,16 @@ PictureFormat FormatOf(decode::ByteSource& bytes, const std::string& shown_name)
 
 class FilePictureDecoder final : public PictureDecoder {
  public:
-  explicit FilePictureDecoder(std::shared_ptr<PixelPool> pool) : pool_(std::move(pool)) {}
+  FilePictureDecoder(const FileOpener& files, std::shared_ptr<PixelPool> pool)
+      : files_(files), pool_(std::move(pool)) {}
 
   PicturePtr Decode(const std::string& host_path, const std::string& shown_name) override {
-    const std::unique_ptr<ByteReader> file = decode::OpenFileByteReader(host_path, shown_name);
+    const std::unique_ptr<ByteReader> file = files_.Open(host_path, shown_name);
     return DecodePicture(*file, shown_name, pool_.get());
   }
 
  private:
+  const FileOpener& files_;
   const std::shared_ptr<PixelPool> pool_;
 };
 
@@ -70,12 +71,13 @@ PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPoo
   }
 }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(std::shared_ptr<PixelPool> pool) {
-  return std::make_unique<FilePictureDecoder>(std::move(pool));
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files,
+                                                   std::shared_ptr<PixelPool> pool) {
+  return std::make_unique<FilePictureDecoder>(files, std::move(pool));
 }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder() {
-  return MakePictureDecoder(std::make_shared<PixelPool>());
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files) {
+  return MakePictureDecoder(files, std::make_shared<PixelPool>());
 }
 
 }  // namespace lumivel

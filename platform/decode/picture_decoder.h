@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/byte_reader.h"
+#include "platform/file_opener.h"
 #include "platform/picture.h"
 #include "platform/picture_file.h"
 #include "platform/pixel_pool.h"
@@ -32,11 +33,11 @@ PictureHeader ReadPictureHeader(ByteReader& in, const std::string& shown_name);
 // held by a shared_ptr.
 PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool);
 
-// A PictureDecoder that reads host files: a missing one is "Fichier
-// introuvable : <shown_name>", one that cannot be read, or no regular file,
-// "Fichier illisible : <shown_name>".
-std::unique_ptr<PictureDecoder> MakePictureDecoder(std::shared_ptr<PixelPool> pool);
+// A PictureDecoder that reads the host files `files` opens, with their errors;
+// `files` must outlive it.
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files,
+                                                   std::shared_ptr<PixelPool> pool);
 // With a pool of its own.
-std::unique_ptr<PictureDecoder> MakePictureDecoder();
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files);
 
 }  // namespace lumivel

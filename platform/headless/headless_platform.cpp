@@ -66,7 +66,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       timer(clock),
       messages(clock),
       files(std::move(drives), RealFilesWith(folders, replacer)),
-      decoder(MakePictureDecoder()),
+      decoder(MakePictureDecoder(posix::Opener())),
       platform_{std::move(command_line),
                 screen,
                 clock,

@@ -12,4 +12,9 @@ const HostSystem& System() {
   return system;
 }
 
+const FileOpener& Opener() {
+  static const PosixFileOpener opener;
+  return opener;
+}
+
 }  // namespace lumivel::posix

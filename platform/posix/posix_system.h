@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_opener.h"
 #include "platform/host_system.h"
 
 namespace lumivel::posix {
@@ -58,7 +59,17 @@ class PosixUserFolders final : public UserFolders {
 std::optional<std::string> UserDirFromFile(std::string_view text, std::string_view key,
                                            const std::optional<std::string>& home);
 
+// A regular file opened by its bytes, so that a name that is not UTF-8 still
+// opens, and without waiting (see OpenRegularFile).
+class PosixFileOpener final : public FileOpener {
+ public:
+  std::unique_ptr<ByteReader> Open(const std::string& host_path,
+                                   const std::string& shown_name) const override;
+};
+
 // This process's system; the calls keep no state, so one serves everyone.
 const HostSystem& System();
+// The picture decoder's files, the same way.
+const FileOpener& Opener();
 
 }  // namespace lumivel::posix

@@ -28,19 +28,9 @@ QtBackend::QtBackend(int argc, char** argv)
       dialogs_(MakeQtDialogToolkit()),
       files_(DriveTable::Default(), posix::System()),
       lock_(posix::FileInstanceLock::DefaultPath()),
-      decoder_(MakePictureDecoder()),
-      platform_{JoinArguments(argc, argv),
-                screen_,
-                clock_,
-                timer_,
-                messages_,
-                files_,
-                posix::System().folders,
-                random_,
-                lock_,
-                *decoder_,
-                events_,
-                dialogs_.get()} {}
+      decoder_(MakePictureDecoder(posix::Opener())),
+      platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
+                posix::System().folders,   random_, lock_,  *decoder_, events_,   dialogs_.get()} {}
 
 QtBackend::~QtBackend() = default;
 

@@ -75,7 +75,7 @@ bool SamePixels(const Picture& a, const Picture& b) {
 struct Setup {
   std::string file = ScratchFolder() + "/picture.jpg";
   FileSystem files{DriveTable{{{'C', ScratchFolder()}}}, posix::System()};
-  std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder();
+  std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(posix::Opener());
 };
 
 }  // namespace

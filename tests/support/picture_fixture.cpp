@@ -257,7 +257,7 @@ long long ResidentBytes() { return StatusField("VmRSS:"); }
 
 PictureFolder::PictureFolder()
     : files_(DriveTable{{{'C', dir_.path() + "/"}}}, posix::System()),
-      decoder_(MakePictureDecoder()) {}
+      decoder_(MakePictureDecoder(posix::Opener())) {}
 
 std::string PictureFolder::Put(const std::string& name, const std::string& bytes) const {
   dir_.Write("photos/" + name, bytes);

@@ -6,8 +6,11 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
+#include "platform/file_opener.h"
 #include "tests/platform/decode/decode_fixture.h"
 
 namespace lumivel::test {
@@ -83,6 +86,51 @@ TEST(DecodePicture, PixelMemoryComesFromThePoolAndGoesBack) {
   MemoryByteReader in(bytes);
   const PicturePtr picture = DecodePicture(in, "gris.bmp", &plain);
   EXPECT_EQ(picture->Pixel(0, 0), 0xFF202020u);
+}
+
+// Files in memory: what the decoder reads comes from its opener alone.
+class MemoryFiles final : public FileOpener {
+ public:
+  std::map<std::string, std::string> files;
+  mutable std::vector<std::string> opened;
+
+  std::unique_ptr<ByteReader> Open(const std::string& host_path,
+                                   const std::string& shown_name) const override {
+    opened.push_back(host_path);
+    const auto file = files.find(host_path);
+    if (file == files.end()) throw RuntimeError("Fichier introuvable : " + shown_name);
+    return std::make_unique<MemoryByteReader>(file->second);
+  }
+};
+
+TEST(MakePictureDecoder, ReadsWhatItsOpenerGivesWithItsErrors) {
+  MemoryFiles files;
+  files.files["/m/gris.bmp"] =
+      MakeBmp({4, 2, 24, 0, false, {}, {}, std::string(4 * 2 * 3, '\x20')});
+  files.files["/m/vide.jpg"] = "";
+  const struct {
+    const char* host_path;
+    const char* shown_name;
+    Outcome expected;
+  } cases[] = {
+      {"/m/gris.bmp", "gris.bmp", {PixelRows(2, std::vector<std::uint32_t>(4, 0xFF202020u)), ""}},
+      {"/m/vide.jpg", "vide.jpg", {{}, "Image incorrecte : vide.jpg"}},
+      {"/m/absente.jpg", "absente.jpg", {{}, "Fichier introuvable : absente.jpg"}},
+  };
+  const auto decoder = MakePictureDecoder(files);
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host_path);
+    Outcome got;
+    try {
+      got.pixels = RowsOf(*decoder->Decode(c.host_path, c.shown_name));
+    } catch (const RuntimeError& e) {
+      got.error = e.what();
+    }
+    EXPECT_EQ(got, c.expected);
+    paths.push_back(c.host_path);
+  }
+  EXPECT_EQ(files.opened, paths);
 }
 
 long long VirtualBytes() {

@@ -1,9 +1,8 @@
-#include "platform/decode/file_byte_reader.h"
-
 #include "platform/errors.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/posix_system.h"
 
-namespace lumivel::decode {
+namespace lumivel::posix {
 
 namespace {
 
@@ -13,7 +12,7 @@ namespace {
 
 class FileByteReader final : public ByteReader {
  public:
-  FileByteReader(posix::FileDescriptor fd, const std::string& shown_name)
+  FileByteReader(FileDescriptor fd, const std::string& shown_name)
       : fd_(std::move(fd)), shown_name_(shown_name) {}
 
   std::size_t Read(void* into, std::size_t max_bytes) override {
@@ -23,18 +22,18 @@ class FileByteReader final : public ByteReader {
   }
 
  private:
-  posix::FileDescriptor fd_;
+  FileDescriptor fd_;
   std::string shown_name_;
 };
 
 }  // namespace
 
-std::unique_ptr<ByteReader> OpenFileByteReader(const std::string& host_path,
-                                               const std::string& shown_name) {
-  posix::OpenedFile file = posix::OpenRegularFile(host_path);
-  if (file.failure == posix::OpenFailure::NotFound) Fail("Fichier introuvable", shown_name);
-  if (file.failure != posix::OpenFailure::None) Fail("Fichier illisible", shown_name);
+std::unique_ptr<ByteReader> PosixFileOpener::Open(const std::string& host_path,
+                                                  const std::string& shown_name) const {
+  OpenedFile file = OpenRegularFile(host_path);
+  if (file.failure == OpenFailure::NotFound) Fail("Fichier introuvable", shown_name);
+  if (file.failure != OpenFailure::None) Fail("Fichier illisible", shown_name);
   return std::make_unique<FileByteReader>(std::move(file.fd), shown_name);
 }
 
-}  // namespace lumivel::decode
+}  // namespace lumivel::posix
