@@ -45,19 +45,26 @@ char32_t BaseLetter(char32_t c) {
   return c;
 }
 
-std::string SortKey(std::string_view name) {
-  std::string key;
+// Each character of the text as `map` gives it; bytes that are not UTF-8 stay as they are.
+template <typename Map>
+std::string EachChar(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < name.size()) {
+  while (pos < text.size()) {
     const std::size_t start = pos;
-    const char32_t c = utf8::Next(name, pos);
+    const char32_t c = utf8::Next(text, pos);
     if (c == utf8::kInvalid) {
-      key += name[start];
+      out += text[start];
     } else {
-      utf8::Append(key, BaseLetter(UpperChar(c)));
+      utf8::Append(out, map(c));
     }
   }
-  return key;
+  return out;
+}
+
+std::string SortKey(std::string_view name) {
+  return EachChar(name, [](char32_t c) { return BaseLetter(UpperChar(c)); });
 }
 
 // Bytes that are not UTF-8 get values of their own beyond Unicode, so that
@@ -200,21 +207,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return pi == p.size();
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = utf8::Next(text, pos);
-    if (c == utf8::kInvalid) {
-      out += text[start];
-    } else {
-      utf8::Append(out, UpperChar(c));
-    }
-  }
-  return out;
-}
+std::string UpperCase(std::string_view text) { return EachChar(text, UpperChar); }
 
 FileSystem::FileSystem(DriveTable drives, const HostSystem& host) : host_(host) {
   for (auto& [letter, folder] : drives.drives) {

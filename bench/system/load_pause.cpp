@@ -124,20 +124,10 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
 
 int main(int argc, char** argv) {
   using namespace lumivel::bench;
-  int cycles = 12, w = 1920, h = 1080;
-  std::vector<int> types = {1, 7};
-  std::string root = LUMIVEL_BENCH_PICTURES;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--cycles")
-      cycles = std::atoi(argv[i + 1]);
-    else if (a == "--screen")
-      std::sscanf(argv[i + 1], "%dx%d", &w, &h);
-    else if (a == "--types")
-      types = ParseList(argv[i + 1]);
-    else if (a == "--pictures")
-      root = argv[i + 1];
-  }
+  const ShowOptions options = ReadShowOptions(
+      argc, argv, {.cycles = 12, .screen_w = 1920, .screen_h = 1080, .types = {1, 7}});
+  const int cycles = options.cycles, w = options.screen_w, h = options.screen_h;
+  const std::string& root = options.pictures;
   try {
     const PictureSet& set = kPictureSets[0];
     for (int i = 0; i < set.count; ++i)
@@ -164,7 +154,7 @@ int main(int argc, char** argv) {
         "  ms from the firing: to the exit's first draw (check + load), to its first frame\n");
     std::printf("  %-6s %-10s %9s %9s %10s %10s  %s\n", "type", "picture", "draw_med", "draw_max",
                 "frame_med", "frame_max", "served ahead");
-    for (int type : types) {
+    for (int type : options.types) {
       for (bool ahead : {true, false}) {
         const Figures f = RunShow(folder, w, h, type, ahead, cycles, settle);
         std::printf("  %-6d %-10s %9.2f %9.2f %10.2f %10.2f  %d/%d\n", type,

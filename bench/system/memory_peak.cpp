@@ -30,24 +30,18 @@ double Mb(long kb) { return double(kb) / 1024.0; }
 int main(int argc, char** argv) {
   using namespace lumivel;
   using namespace lumivel::bench;
-  int cycles = 1000, w = 3840, h = 2160;
-  // The wipes cost little real time at 4K; one slide now and then keeps them all in.
-  std::vector<int> types = {7, 8, 9, 10, 11, 12, 7, 8, 9, 10, 11, 12, 1, 7, 8, 9, 10, 11, 12, 0};
-  std::string root = LUMIVEL_BENCH_PICTURES;
-  std::string sets = "jpeg6000";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--cycles")
-      cycles = std::atoi(argv[i + 1]);
-    else if (a == "--screen")
-      std::sscanf(argv[i + 1], "%dx%d", &w, &h);
-    else if (a == "--types")
-      types = ParseList(argv[i + 1]);
-    else if (a == "--pictures")
-      root = argv[i + 1];
-    else if (a == "--sets")
-      sets = argv[i + 1];
-  }
+  const ShowOptions options = ReadShowOptions(
+      argc, argv,
+      {.cycles = 1000,
+       .screen_w = 3840,
+       .screen_h = 2160,
+       // The wipes cost little real time at 4K; one slide now and then keeps them all in.
+       .types = {7, 8, 9, 10, 11, 12, 7, 8, 9, 10, 11, 12, 1, 7, 8, 9, 10, 11, 12, 0},
+       .sets = "jpeg6000"});
+  const int cycles = options.cycles, w = options.screen_w, h = options.screen_h;
+  const std::vector<int>& types = options.types;
+  const std::string& root = options.pictures;
+  const std::string& sets = options.sets;
   try {
     // The pictures of the chosen sets, side by side in one folder.
     TempFolder prog;

@@ -200,6 +200,34 @@ inline std::vector<int> ParseList(const char* s) {
   return v;
 }
 
+// What the shows in process take on their command line, each option a name
+// and a value: [--cycles N] [--screen WxH] [--types 1,7] [--pictures FOLDER]
+// [--sets jpeg6000,bmp6000]. A name it does not know is passed over with its value.
+struct ShowOptions {
+  int cycles = 0;
+  int screen_w = 0, screen_h = 0;
+  std::vector<int> types = {};
+  std::string pictures = LUMIVEL_BENCH_PICTURES;
+  std::string sets = {};
+};
+
+inline ShowOptions ReadShowOptions(int argc, char** argv, ShowOptions options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--cycles")
+      options.cycles = std::atoi(argv[i + 1]);
+    else if (a == "--screen")
+      std::sscanf(argv[i + 1], "%dx%d", &options.screen_w, &options.screen_h);
+    else if (a == "--types")
+      options.types = ParseList(argv[i + 1]);
+    else if (a == "--pictures")
+      options.pictures = argv[i + 1];
+    else if (a == "--sets")
+      options.sets = argv[i + 1];
+  }
+  return options;
+}
+
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

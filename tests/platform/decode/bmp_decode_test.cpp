@@ -2,34 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/picture_fixture.h"
+#include "tests/platform/decode/decode_fixture.h"
 
 namespace lumivel::test {
 namespace {
-
-constexpr std::uint32_t kOpaque = 0xFF000000u;
-
-std::vector<std::uint32_t> Palette(int n) {
-  std::vector<std::uint32_t> colours;
-  for (int i = 0; i < n; ++i)
-    colours.push_back(std::uint32_t((i * 37) & 0xFF) << 16 |
-                      std::uint32_t((i * 91 + 7) & 0xFF) << 8 |
-                      std::uint32_t((i * 151 + 3) & 0xFF));
-  return colours;
-}
-
-PixelRows Coloured(const std::vector<std::uint32_t>& palette, const PixelRows& indexes) {
-  PixelRows rows = indexes;
-  for (auto& row : rows)
-    for (auto& v : row) v = kOpaque | palette[v];
-  return rows;
-}
-
-PixelRows Opaque(PixelRows rows) {
-  for (auto& row : rows)
-    for (auto& v : row) v = kOpaque | (v & 0xFFFFFF);
-  return rows;
-}
 
 struct BmpCase {
   std::string name;

@@ -22,6 +22,25 @@ inline PixelRows Opaque(PixelRows rows) {
   return rows;
 }
 
+// A colour table of n entries (0xRRGGBB), each colour unlike its neighbours.
+inline std::vector<std::uint32_t> Palette(int n) {
+  std::vector<std::uint32_t> colours;
+  for (int i = 0; i < n; ++i)
+    colours.push_back(std::uint32_t((i * 37) & 0xFF) << 16 |
+                      std::uint32_t((i * 91 + 7) & 0xFF) << 8 |
+                      std::uint32_t((i * 151 + 3) & 0xFF));
+  return colours;
+}
+
+// Rows of palette indexes as the opaque colours they show; an index past the
+// palette is black.
+inline PixelRows Coloured(const std::vector<std::uint32_t>& palette, const PixelRows& indexes) {
+  PixelRows rows = indexes;
+  for (auto& row : rows)
+    for (auto& v : row) v = v < palette.size() ? kOpaque | palette[v] : kOpaque;
+  return rows;
+}
+
 // A picture of flat 8 x 8 blocks of the given grey levels, block rows first.
 inline PixelRows GreyBlocks(const std::vector<std::vector<int>>& levels) {
   PixelRows rows;

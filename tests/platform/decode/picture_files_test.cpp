@@ -17,23 +17,6 @@
 namespace lumivel::test {
 namespace {
 
-std::vector<std::uint32_t> Palette(int n) {
-  std::vector<std::uint32_t> colours;
-  for (int i = 0; i < n; ++i)
-    colours.push_back(std::uint32_t((i * 37) & 0xFF) << 16 |
-                      std::uint32_t((i * 91 + 7) & 0xFF) << 8 |
-                      std::uint32_t((i * 151 + 3) & 0xFF));
-  return colours;
-}
-
-// An index past the palette is black.
-PixelRows Coloured(const std::vector<std::uint32_t>& palette, const PixelRows& indexes) {
-  PixelRows rows = indexes;
-  for (auto& row : rows)
-    for (auto& v : row) v = v < palette.size() ? kOpaque | palette[v] : kOpaque;
-  return rows;
-}
-
 PixelRows Black(int w, int h) {
   return PixelRows(std::size_t(h), std::vector<std::uint32_t>(std::size_t(w), kOpaque));
 }
