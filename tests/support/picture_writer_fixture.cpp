@@ -122,7 +122,7 @@ bool Compress(const RgbImage& image, const JpegOptions& options, std::vector<JSA
 
 }  // namespace
 
-std::string MakeBmp(const BmpSpec& layout) {
+std::string MakeBmp(const BmpLayout& layout) {
   const std::uint32_t info_size = layout.header_size     ? std::uint32_t(layout.header_size)
                                   : layout.masks.empty() ? 40
                                                          : 124;
@@ -188,7 +188,7 @@ std::string PackBmpRows(const PixelRows& rows, int bits, bool top_down) {
 }
 
 std::string BmpBytes(const RgbImage& image) {
-  BmpSpec layout;
+  BmpLayout layout;
   layout.width = image.width;
   layout.height = image.height;
   layout.data.reserve(std::size_t((image.width * 3 + 3) & ~3) * std::size_t(image.height));

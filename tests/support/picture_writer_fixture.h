@@ -13,7 +13,7 @@ namespace lumivel::test {
 
 using PixelRows = std::vector<std::vector<std::uint32_t>>;  // top row first
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 0;
   int height = 0;  // as shown; top_down stores it negative
   int bits = 24;
@@ -32,7 +32,7 @@ struct BmpSpec {
   int planes = 1;
 };
 
-std::string MakeBmp(const BmpSpec& layout);
+std::string MakeBmp(const BmpLayout& layout);
 
 // Rows of values (palette indexes, 16-bit words, 0xRRGGBB or 0xAARRGGBB) packed
 // as a BMP stores them: bottom row first unless top_down, each row padded to 4 bytes.

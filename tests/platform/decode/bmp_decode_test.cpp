@@ -9,7 +9,7 @@ namespace {
 
 struct BmpCase {
   std::string name;
-  BmpSpec layout;
+  BmpLayout layout;
   PixelRows expected;
 };
 
@@ -19,7 +19,7 @@ std::vector<BmpCase> Cases() {
   for (auto palette : {std::vector<std::uint32_t>{0x000080, 0xFFFF00},
                        // Light colour first: Qt swaps the two internally.
                        std::vector<std::uint32_t>{0xFFFFFF, 0x000000}}) {
-    BmpSpec layout{9, 2, 1, 0, false, palette, {}, PackBmpRows(bits1, 1)};
+    BmpLayout layout{9, 2, 1, 0, false, palette, {}, PackBmpRows(bits1, 1)};
     cases.push_back(
         {"1 bit, colour 0 = " + std::to_string(palette[0]), layout, Coloured(palette, bits1)});
   }
@@ -137,8 +137,8 @@ TEST(BmpDecode, TruncatedPixelsShowTheRowsRead) {
                          {0x555555, 0x666666, 0x777777, 0x888888},
                          {0x999999, 0xAAAAAA, 0xBBBBBB, 0xCCCCCC},
                          {0xDDDDDD, 0xEEEEEE, 0xFF0000, 0x00FF00}};
-  BmpSpec full{4, 4, 24, 0, false, {}, {}, PackBmpRows(rgb, 24)};
-  BmpSpec cut = full;
+  BmpLayout full{4, 4, 24, 0, false, {}, {}, PackBmpRows(rgb, 24)};
+  BmpLayout cut = full;
   cut.data.resize(12 + 6);  // the bottom row and half of the next one
   const PicturePtr picture = folder.PutAndLoad("coupee.bmp", MakeBmp(cut));
   PixelRows expected(4, std::vector<std::uint32_t>(4, kOpaque));
@@ -148,7 +148,7 @@ TEST(BmpDecode, TruncatedPixelsShowTheRowsRead) {
   std::vector<std::uint32_t> palette = Palette(4);
   palette[0] = 0x008080;
   const PixelRows indexes = {{1, 2, 3, 1}, {2, 3, 1, 2}, {3, 1, 2, 3}, {1, 1, 2, 2}};
-  BmpSpec cut8{4, 4, 8, 0, false, palette, {}, PackBmpRows(indexes, 8)};
+  BmpLayout cut8{4, 4, 8, 0, false, palette, {}, PackBmpRows(indexes, 8)};
   cut8.data.resize(4);
   const PicturePtr indexed = folder.PutAndLoad("coupee8.bmp", MakeBmp(cut8));
   PixelRows expected8(4, std::vector<std::uint32_t>(4, kOpaque | 0x008080));

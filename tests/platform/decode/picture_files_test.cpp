@@ -51,20 +51,21 @@ std::vector<FileCase> BmpCases() {
   const PixelRows bits1 = {{0, 1, 0, 1, 1, 0, 0, 1, 1}, {1, 1, 1, 0, 0, 0, 1, 0, 0}};
   const PixelRows idx8 = {{0, 17, 34, 255}, {200, 3, 4, 5}};
   const std::string rgb24 = PackBmpRows(kRgb, 24);
-  BmpSpec old1{9, 2, 1, 0, false, {0x102030, 0xF0E0D0}, {}, PackBmpRows(bits1, 1), 12};
-  BmpSpec old8{4, 2, 8, 0, false, P256, {}, PackBmpRows(idx8, 8), 12};
-  BmpSpec old24{3, 2, 24, 0, false, {}, {}, rgb24, 12};
-  BmpSpec os2v2{3, 2, 24, 0, false, {}, {}, rgb24, 64};
+  BmpLayout old1{9, 2, 1, 0, false, {0x102030, 0xF0E0D0}, {}, PackBmpRows(bits1, 1), 12};
+  BmpLayout old8{4, 2, 8, 0, false, P256, {}, PackBmpRows(idx8, 8), 12};
+  BmpLayout old24{3, 2, 24, 0, false, {}, {}, rgb24, 12};
+  BmpLayout os2v2{3, 2, 24, 0, false, {}, {}, rgb24, 64};
   const PixelRows wide_rgb = {
       {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415},
       {0xFFFEFD, 0xFCFBFA, 0xF9F8F7, 0xF6F5F4, 0xF3F2F1, 0xF0EFEE, 0xEDECEB}};
-  BmpSpec wide{7, 2, 24, 0, false, {}, {}, PackBmpRows(wide_rgb, 24)};
-  BmpSpec twenty{4, 2, 4, 0, false, Palette(20), {}, PackBmpRows({{0, 1, 2, 15}, {3, 4, 5, 6}}, 4)};
-  BmpSpec six{4, 2, 8, 0, false, Palette(6), {}, PackBmpRows({{0, 1, 2, 200}, {3, 4, 5, 6}}, 8)};
-  BmpSpec one{9, 2, 1, 0, false, {0x112233}, {}, PackBmpRows(bits1, 1)};
+  BmpLayout wide{7, 2, 24, 0, false, {}, {}, PackBmpRows(wide_rgb, 24)};
+  const std::string nibbles = PackBmpRows({{0, 1, 2, 15}, {3, 4, 5, 6}}, 4);
+  BmpLayout twenty{4, 2, 4, 0, false, Palette(20), {}, nibbles};
+  BmpLayout six{4, 2, 8, 0, false, Palette(6), {}, PackBmpRows({{0, 1, 2, 200}, {3, 4, 5, 6}}, 8)};
+  BmpLayout one{9, 2, 1, 0, false, {0x112233}, {}, PackBmpRows(bits1, 1)};
   const PixelRows w565 = {{0xF800, 0x07E0, 0x001F, 0xFFFF}, {0x0841, 0x8410, 0x0020, 0x0001}};
-  BmpSpec f565{4, 2, 16, 3, false, {}, {0xF800, 0x07E0, 0x001F}, PackBmpRows(w565, 16), 40};
-  BmpSpec f444{
+  BmpLayout f565{4, 2, 16, 3, false, {}, {0xF800, 0x07E0, 0x001F}, PackBmpRows(w565, 16), 40};
+  BmpLayout f444{
       4,
       2,
       16,
@@ -73,35 +74,35 @@ std::vector<FileCase> BmpCases() {
       {},
       {0x0F00, 0x00F0, 0x000F, 0xF000},
       PackBmpRows({{0x0F00, 0x00F0, 0x000F, 0x0FFF}, {0x0111, 0x0888, 0xF000, 0x0123}}, 16)};
-  BmpSpec swapped{2,
-                  1,
-                  32,
-                  3,
-                  false,
-                  {},
-                  {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
-                  PackBmpRows({{0x80FF0000, 0x00123456}}, 32),
-                  108};
-  BmpSpec ten{4,
-              1,
-              32,
-              3,
-              false,
-              {},
-              {0x3FF00000, 0x000FFC00, 0x000003FF},
-              PackBmpRows({{0x3FF00000, 0x000FFC00, 0x000003FF, 0x20080200}}, 32)};
-  BmpSpec gap{3, 2, 24, 0, false, {}, {}, std::string(6, '\xAA') + rgb24};
+  BmpLayout swapped{2,
+                    1,
+                    32,
+                    3,
+                    false,
+                    {},
+                    {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                    PackBmpRows({{0x80FF0000, 0x00123456}}, 32),
+                    108};
+  BmpLayout ten{4,
+                1,
+                32,
+                3,
+                false,
+                {},
+                {0x3FF00000, 0x000FFC00, 0x000003FF},
+                PackBmpRows({{0x3FF00000, 0x000FFC00, 0x000003FF, 0x20080200}}, 32)};
+  BmpLayout gap{3, 2, 24, 0, false, {}, {}, std::string(6, '\xAA') + rgb24};
   gap.offset = 14 + 40 + 6;
-  BmpSpec early{3, 2, 24, 0, false, {}, {}, rgb24};
+  BmpLayout early{3, 2, 24, 0, false, {}, {}, rgb24};
   early.offset = 0;
-  BmpSpec top8{4, 2, 8, 0, true, P256, {}, PackBmpRows(idx8, 8, true)};
+  BmpLayout top8{4, 2, 8, 0, true, P256, {}, PackBmpRows(idx8, 8, true)};
   auto rle = [&](int w, int h, int compression, std::string codes, bool top_down = false) {
     return MakeBmp(
         {w, h, compression == 1 ? 8 : 4, compression, top_down, P16, {}, std::move(codes)});
   };
-  BmpSpec cut24{3, 2, 24, 0, false, {}, {}, rgb24};
-  BmpSpec cut8{4,     2,   8,  0,
-               false, P16, {}, PackBmpRows({{1, 2, 3, 4}, {5, 6, 7, 8}}, 8).substr(0, 5)};
+  BmpLayout cut24{3, 2, 24, 0, false, {}, {}, rgb24};
+  BmpLayout cut8{4,     2,   8,  0,
+                 false, P16, {}, PackBmpRows({{1, 2, 3, 4}, {5, 6, 7, 8}}, 8).substr(0, 5)};
 
   std::vector<FileCase> cases = {
       Loads("1 bit, old 12-byte header", MakeBmp(old1), Coloured({0x102030, 0xF0E0D0}, bits1)),
@@ -165,7 +166,7 @@ std::vector<FileCase> BmpCases() {
 
   // Headers that are no picture, or too large a one.
   auto with = [&](auto change) {
-    BmpSpec layout{3, 2, 24, 0, false, {}, {}, rgb24};
+    BmpLayout layout{3, 2, 24, 0, false, {}, {}, rgb24};
     change(layout);
     return MakeBmp(layout);
   };
@@ -174,50 +175,50 @@ std::vector<FileCase> BmpCases() {
   std::string masks_cut = MakeBmp(f565).substr(0, 14 + 40 + 6);
   std::string colours_cut = MakeBmp(six).substr(0, 14 + 40 + 4 * 6 - 1);
   const std::vector<FileCase> bad = {
-      Fails("BM and 24 bytes", with([](BmpSpec&) {}).substr(0, 25), incorrect),
-      Fails("header cut", with([](BmpSpec&) {}).substr(0, 40), incorrect),
-      Fails("headers and nothing more", with([](BmpSpec& l) { l.data.clear(); }), incorrect),
+      Fails("BM and 24 bytes", with([](BmpLayout&) {}).substr(0, 25), incorrect),
+      Fails("header cut", with([](BmpLayout&) {}).substr(0, 40), incorrect),
+      Fails("headers and nothing more", with([](BmpLayout& l) { l.data.clear(); }), incorrect),
       Fails("colour table cut", colours_cut, incorrect),
       Fails("colour table, then the end", MakeBmp(six).substr(0, 14 + 40 + 4 * 6), incorrect),
       Fails("bit-field masks cut", masks_cut, incorrect),
-      Fails("16-byte header", with([](BmpSpec& l) { l.header_size = 16; }), incorrect),
-      Fails("52-byte header", with([](BmpSpec& l) { l.header_size = 52; }), incorrect),
-      Fails("200-byte header", with([](BmpSpec& l) { l.header_size = 200; }), incorrect),
-      Fails("2 bits a pixel", with([](BmpSpec& l) { l.bits = 2; }), incorrect),
-      Fails("64 bits a pixel", with([](BmpSpec& l) { l.bits = 64; }), incorrect),
-      Fails("2 planes", with([](BmpSpec& l) { l.planes = 2; }), incorrect),
-      Fails("JPEG inside", with([](BmpSpec& l) { l.compression = 4; }), incorrect),
-      Fails("PNG inside", with([](BmpSpec& l) { l.compression = 5; }), incorrect),
+      Fails("16-byte header", with([](BmpLayout& l) { l.header_size = 16; }), incorrect),
+      Fails("52-byte header", with([](BmpLayout& l) { l.header_size = 52; }), incorrect),
+      Fails("200-byte header", with([](BmpLayout& l) { l.header_size = 200; }), incorrect),
+      Fails("2 bits a pixel", with([](BmpLayout& l) { l.bits = 2; }), incorrect),
+      Fails("64 bits a pixel", with([](BmpLayout& l) { l.bits = 64; }), incorrect),
+      Fails("2 planes", with([](BmpLayout& l) { l.planes = 2; }), incorrect),
+      Fails("JPEG inside", with([](BmpLayout& l) { l.compression = 4; }), incorrect),
+      Fails("PNG inside", with([](BmpLayout& l) { l.compression = 5; }), incorrect),
       Fails("RLE8 at 4 bits",
-            with([](BmpSpec& l) { l.bits = 4, l.compression = 1, l.palette = Palette(16); }),
+            with([](BmpLayout& l) { l.bits = 4, l.compression = 1, l.palette = Palette(16); }),
             incorrect),
       Fails("RLE4 at 8 bits",
-            with([](BmpSpec& l) { l.bits = 8, l.compression = 2, l.palette = Palette(16); }),
+            with([](BmpLayout& l) { l.bits = 8, l.compression = 2, l.palette = Palette(16); }),
             incorrect),
-      Fails("bit fields at 24 bits", with([](BmpSpec& l) {
+      Fails("bit fields at 24 bits", with([](BmpLayout& l) {
               l.compression = 3, l.masks = {0xFF0000, 0xFF00, 0xFF};
             }),
             incorrect),
       Fails("257 colours",
-            with([](BmpSpec& l) { l.bits = 8, l.palette = Palette(256), l.colours_used = 257; }),
+            with([](BmpLayout& l) { l.bits = 8, l.palette = Palette(256), l.colours_used = 257; }),
             incorrect),
-      Fails("2^31 colours", with([](BmpSpec& l) {
+      Fails("2^31 colours", with([](BmpLayout& l) {
               l.bits = 8, l.palette = Palette(6), l.colours_used = 0x7FFFFFFF;
             }),
             incorrect),
-      Fails("width 0", with([](BmpSpec& l) { l.width = 0; }), incorrect),
-      Fails("width -3", with([](BmpSpec& l) { l.width = -3; }), incorrect),
-      Fails("height 0", with([](BmpSpec& l) { l.height = 0; }), incorrect),
-      Fails("width -40000", with([](BmpSpec& l) { l.width = -40000; }), too_large),
-      Fails("height INT_MIN", with([](BmpSpec& l) { l.height = INT_MIN; }), too_large),
-      Fails("32768 x 1", with([](BmpSpec& l) { l.width = 32768, l.height = 1; }), too_large),
-      Fails("16384 x 16385", with([](BmpSpec& l) { l.width = 16384, l.height = 16385; }),
+      Fails("width 0", with([](BmpLayout& l) { l.width = 0; }), incorrect),
+      Fails("width -3", with([](BmpLayout& l) { l.width = -3; }), incorrect),
+      Fails("height 0", with([](BmpLayout& l) { l.height = 0; }), incorrect),
+      Fails("width -40000", with([](BmpLayout& l) { l.width = -40000; }), too_large),
+      Fails("height INT_MIN", with([](BmpLayout& l) { l.height = INT_MIN; }), too_large),
+      Fails("32768 x 1", with([](BmpLayout& l) { l.width = 32768, l.height = 1; }), too_large),
+      Fails("16384 x 16385", with([](BmpLayout& l) { l.width = 16384, l.height = 16385; }),
             too_large),
       Fails("old header 65535 rows high",
-            with([](BmpSpec& l) { l.header_size = 12, l.height = 65535; }), too_large),
+            with([](BmpLayout& l) { l.header_size = 12, l.height = 65535; }), too_large),
       // The size is read first: too large whatever else is wrong.
       Fails("7 bits a pixel at 40000 x 40000",
-            with([](BmpSpec& l) { l.bits = 7, l.width = l.height = 40000; }), too_large),
+            with([](BmpLayout& l) { l.bits = 7, l.width = l.height = 40000; }), too_large),
   };
   cases.insert(cases.end(), bad.begin(), bad.end());
   return cases;
