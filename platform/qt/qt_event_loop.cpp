@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/dispatch.h"
+#include "platform/qt/qt_x11.h"
 
 namespace lumivel::qt {
 
@@ -13,10 +13,6 @@ namespace {
 
 // A window manager that never maps the window must not stop the show.
 constexpr int kWindowWaitMs = 2000;
-
-bool DisplayNamed() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
-}
 
 }  // namespace
 
@@ -28,8 +24,7 @@ QtEventLoop::~QtEventLoop() = default;
 
 std::optional<RuntimeError> QtEventLoop::OpenDisplay() {
   if (app_) return std::nullopt;
-  if (!DisplayNamed())
-    return RuntimeError("aucun écran n'est disponible (DISPLAY n'est pas défini).");
+  if (std::optional<RuntimeError> error = PrepareXDisplay()) return error;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
   screen_.Read();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdio>
 
+#include "platform/qt/qt_x11.h"
+
 namespace lumivel::qt {
 
 namespace {
@@ -27,6 +29,8 @@ void QtMessageBoxes::ShowErrorMessage(const std::string& text, const std::string
                   QMessageBox::Ok, window);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  box.winId();
+  UseScreenColormap(box);
   box.exec();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// The primary screen and the show window on it.
+// The monitors, and the show's windows on them: the show window on the
+// primary monitor, a blank window over each other one.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/monitors.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -11,6 +14,7 @@ class QWidget;
 
 namespace lumivel::qt {
 
+class CoverWidget;
 class ShowWidget;
 
 class QtScreen final : public Screen {
@@ -18,16 +22,18 @@ class QtScreen final : public Screen {
   QtScreen();
   ~QtScreen() override;
 
-  // Reads the size and the refresh rate of the primary screen, once the
-  // display is open; until then the screen has no pixels.
+  // Reads the monitors, and the refresh rate of the primary one, once the
+  // display is open; until then the screen has no pixels. The screen is the
+  // primary monitor.
   void Read();
 
-  int WidthPixels() const override { return width_px_; }
-  int HeightPixels() const override { return height_px_; }
+  int WidthPixels() const override { return layout_.primary.Width(); }
+  int HeightPixels() const override { return layout_.primary.Height(); }
   double RefreshHz() const override { return refresh_hz_; }
   void Present(Canvas& canvas) override;
 
-  // Shows the show window with `canvas` over the whole screen; see ShowWidget.
+  // Shows the show window with `canvas` over the primary monitor and covers
+  // the others; input on any of them goes to `dispatch`. See ShowWidget.
   void OpenWindow(Canvas& canvas, std::function<void(const WindowEvent&)> dispatch,
                   std::function<void()> on_exposed);
   void HideWindow();
@@ -35,10 +41,10 @@ class QtScreen final : public Screen {
   QWidget* Window() const;
 
  private:
-  int width_px_ = 0;
-  int height_px_ = 0;
+  MonitorLayout layout_;
   double refresh_hz_ = 60;
   std::unique_ptr<ShowWidget> window_;
+  std::vector<std::unique_ptr<CoverWidget>> covers_;
 };
 
 }  // namespace lumivel::qt

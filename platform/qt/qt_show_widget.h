@@ -1,6 +1,7 @@
 #pragma once
-// The widget of the show window: it paints the canvas and passes the user's
-// input on to the show's handlers.
+// The windows of the show: the show window, which paints the canvas, and the
+// blank windows over the other monitors. Both pass the user's input on to the
+// show's handlers.
 
 #include <QWidget>
 #include <functional>
@@ -10,18 +11,40 @@
 
 namespace lumivel::qt {
 
-// Borderless over the whole screen, on top, out of the task bar, pointer
-// hidden. It stays a managed window so that the message boxes it owns can
-// stand above it.
-class ShowWidget final : public QWidget {
+// Borderless over a whole monitor, on top, out of the task bar, pointer
+// hidden, in the background colour. Key releases and button releases go to the
+// show's handlers as on the show window itself. It stays a managed window so
+// that the message boxes can stand above it.
+class CoverWidget : public QWidget {
  public:
-  // `dispatch` runs a handler for the widget's events; `on_exposed` runs once,
-  // from the event loop, after the window is first on screen.
+  // `dispatch` runs a handler for the widget's events.
+  explicit CoverWidget(std::function<void(const WindowEvent&)> dispatch);
+
+  // Over `monitor` (logical pixels), raised.
+  void ShowOver(const QRect& monitor);
+
+ protected:
+  // Gives the window its place and its X properties before it is shown.
+  void Prepare(const QRect& monitor);
+  void Dispatch(const WindowEvent& event) { dispatch_(event); }
+
+  void paintEvent(QPaintEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void(const WindowEvent&)> dispatch_;
+};
+
+class ShowWidget final : public CoverWidget {
+ public:
+  // `on_exposed` runs once, from the event loop, after the window is first on
+  // screen.
   ShowWidget(Canvas& canvas, std::function<void(const WindowEvent&)> dispatch,
              std::function<void()> on_exposed);
 
-  // Over the whole primary screen, raised, with the keyboard.
-  void ShowFullScreen();
+  // Over the whole primary monitor, raised, with the keyboard.
+  void ShowFullScreen(const QRect& monitor);
   // Repaints what the canvas changed since the last presentation, at once.
   void PresentChanged();
 
@@ -29,12 +52,9 @@ class ShowWidget final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   Canvas& canvas_;
-  std::function<void(const WindowEvent&)> dispatch_;
   std::function<void()> on_exposed_;
 };
 
