@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -27,14 +30,67 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::string Name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// `base` with `changes` applied: "NAME=value" sets, a bare "NAME" removes.
+std::vector<std::string> Changed(std::vector<std::string> base,
+                                 const std::vector<std::string>& changes) {
+  for (const std::string& change : changes) {
+    std::erase_if(base, [&](const std::string& e) { return Name(e) == Name(change); });
+    if (change.find('=') != std::string::npos) base.push_back(change);
+  }
+  return base;
+}
+
+std::vector<std::string> ThisEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// A binary PPM: "P6", width, height and the largest value, then RGB bytes.
+Shot ReadPpm(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, largest = 0;
+  in >> magic >> width >> height >> largest;
+  in.get();
+  if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) return Shot();
+  std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return Shot();
+  Shot shot(width, height);
+  for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+    shot.pixels[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
+                     std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return shot;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+const Display& Shared() { return XServer::Get().screen(); }
+
 }  // namespace
 
 void Sleep(double seconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(long(seconds * 1e6)));
 }
 
-CommandResult Shell(const std::string& command) {
-  const std::string full = "DISPLAY=" + XServer::Get().display() + " " + command;
+CommandResult Display::Shell(const std::string& command) const {
+  const std::string full = "DISPLAY=" + name_ + " " + command;
   FILE* pipe = popen(full.c_str(), "r");
   if (!pipe) return {-1, ""};
   std::string out;
@@ -45,150 +101,10 @@ CommandResult Shell(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-XServer& XServer::Get() {
-  static XServer server;
-  return server;
-}
-
-XServer::XServer() {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
-                                   "1024x768x24", "-nolisten",  "tcp", "-noreset"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start Xvfb");
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb gave no display");
-  display_ = ":" + number;
-}
-
-XServer::~XServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-Program::Program() {
-  std::filesystem::copy_file(LUMIVEL_PROGRAM, dir_.path() + "/lumivel");
-  std::filesystem::create_directories(PictureFolder());
-}
-
-Program::~Program() { Kill(); }
-
-std::string Program::WindowsPath(const std::string& host_path) {
-  std::string p = "C:";
-  for (char c : host_path) p += c == '/' ? '\\' : c;
-  return p;
-}
-
-void Program::WriteSettings(int interval, const std::string& windows_folder, int transition,
-                            int delay) {
-  dir_.Write("Lumivel.par", " " + std::to_string(interval) + " \r\n" + windows_folder + "\r\n" +
-                                std::to_string(transition) + "\r\n " + std::to_string(delay) +
-                                " \r\n");
-}
-
-std::string Program::ErrorOutput() const {
-  return std::filesystem::exists(runtime_.File("stderr")) ? test::ReadAll(runtime_.File("stderr"))
-                                                          : "";
-}
-
-void Program::Start(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {dir_.path() + "/lumivel"};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  Spawn(command);
-}
-
-bool Program::StartInReadOnlyFolder(const std::vector<std::string>& arguments) {
-  // unshare and sh exec into the program: its process is the one started.
-  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private"};
-  if (geteuid() != 0) command.push_back("--map-root-user");
-  const std::string read_only = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
-  const std::vector<std::string> probe = {"sh", "-c", read_only + " && ! touch \"$0/probe\"",
-                                          dir_.path()};
-  std::string line;
-  for (const std::string& word : command) line += Quote(word) + " ";
-  for (const std::string& word : probe) line += Quote(word) + " ";
-  if (Shell(line + ">/dev/null 2>&1").code != 0) return false;
-  command.insert(command.end(),
-                 {"sh", "-c", read_only + " && exec \"$0/lumivel\" \"$@\"", dir_.path()});
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  Spawn(command);
-  return true;
-}
-
-void Program::Spawn(const std::vector<std::string>& command) {
-  std::vector<std::string> args = command;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"DISPLAY=" + XServer::Get().display(),
-                                  "XDG_RUNTIME_DIR=" + runtime_.path(),
-                                  "XDG_CONFIG_HOME=" + config_.path(),
-                                  "QT_QPA_PLATFORM=xcb",
-                                  "HOME=" + dir_.path(),
-                                  "LANG=C.UTF-8"};
-  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, runtime_.File("stderr").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  exit_code_.reset();
-  const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + command[0]);
-}
-
-std::optional<int> Program::Wait(double seconds) {
-  if (exit_code_) return exit_code_;
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
-  while (pid_ > 0) {
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exit_code_;
-    }
-    if (std::chrono::steady_clock::now() > until) return std::nullopt;
-    Sleep(0.02);
-  }
-  return exit_code_;
-}
-
-bool Program::Running() { return !Wait(0).has_value() && pid_ > 0; }
-
-void Program::Kill() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-}
-
-Shot Screenshot() {
+Shot Display::Screenshot() const {
   int screen_number = 0;
   const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
-      xcb_connect(XServer::Get().display().c_str(), &screen_number), xcb_disconnect);
+      xcb_connect(name_.c_str(), &screen_number), xcb_disconnect);
   if (xcb_connection_has_error(c.get())) throw std::runtime_error("no X connection");
   const xcb_setup_t* setup = xcb_get_setup(c.get());
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
@@ -246,24 +162,40 @@ Shot Screenshot() {
   return image;
 }
 
-std::vector<std::string> FindWindows(const std::string& name_regex) {
-  const CommandResult r =
-      Shell("xdotool search --onlyvisible --name " + Quote(name_regex) + " 2>/dev/null");
-  std::vector<std::string> ids;
-  std::string line;
-  for (char c : r.out) {
-    if (c == '\n') {
-      if (!line.empty()) ids.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) ids.push_back(line);
-  return ids;
+Shot Display::XwdScreenshot() const {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("lumivel-shot-" + std::to_string(getpid()) + ".ppm"))
+                               .string();
+  Shell("xwd -silent -root 2>/dev/null | convert xwd:- -strip -depth 8 ppm:" + Quote(file) +
+        " 2>/dev/null");
+  Shot shot = ReadPpm(file);
+  std::filesystem::remove(file);
+  return shot;
 }
 
-std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds) {
+std::optional<Box> Display::WindowBox(const std::string& window) const {
+  int values[4] = {0, 0, 0, 0};
+  int found = 0;
+  const char* names[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+  for (const std::string& line : Lines(Shell("xdotool getwindowgeometry --shell " + window).out)) {
+    for (int i = 0; i < 4; ++i) {
+      if (line.rfind(names[i], 0) == 0) {
+        values[i] = std::atoi(line.c_str() + std::strlen(names[i]));
+        ++found;
+      }
+    }
+  }
+  if (found != 4) return std::nullopt;
+  return Box{values[0], values[1], values[2], values[3]};
+}
+
+std::vector<std::string> Display::FindWindows(const std::string& name_regex) const {
+  return Lines(
+      Shell("xdotool search --onlyvisible --name " + Quote(name_regex) + " 2>/dev/null").out);
+}
+
+std::optional<std::string> Display::WaitForWindow(const std::string& name_regex,
+                                                  double seconds) const {
   for (double t = 0; t < seconds; t += 0.1) {
     const auto ids = FindWindows(name_regex);
     if (!ids.empty()) return ids.front();
@@ -272,15 +204,188 @@ std::optional<std::string> WaitForWindow(const std::string& name_regex, double s
   return std::nullopt;
 }
 
-void Key(const std::string& keys, const std::string& window) {
+void Display::Key(const std::string& keys, const std::string& window) const {
   if (!window.empty()) Shell("xdotool windowfocus --sync " + window + " 2>/dev/null");
   Shell("xdotool key --clearmodifiers " + keys);
 }
 
-void MouseMove(int x, int y) {
+void Display::MouseMove(int x, int y) const {
   Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void Click(int button) { Shell("xdotool click " + std::to_string(button)); }
+void Display::Click(int button) const { Shell("xdotool click " + std::to_string(button)); }
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command,
+                           const std::vector<std::string>& environment, int pass_fd) {
+  std::vector<std::string> args = command;
+  std::vector<std::string> env = Changed(ThisEnvironment(), environment);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
+  const int failed =
+      posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) throw std::runtime_error("cannot start " + args[0]);
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+XServer& XServer::Get() {
+  static XServer server({"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+  return server;
+}
+
+XServer::XServer(const std::vector<std::string>& command,
+                 const std::vector<std::string>& environment) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  std::vector<std::string> full = command;
+  full.insert(full.begin() + 1, {"-displayfd", "3"});
+  try {
+    server_ = std::make_unique<ChildProcess>(full, environment, fds[1]);
+  } catch (...) {
+    close(fds[0]);
+    close(fds[1]);
+    throw;
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) throw std::runtime_error(command[0] + " gave no display");
+  display_ = Display(":" + number);
+}
+
+WindowManager::WindowManager(const Display& display)
+    : process_({"openbox"}, {"DISPLAY=" + display.name(), "HOME=" + home_.path()}) {
+  for (int i = 0; i < 100; ++i) {
+    if (display.Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").out.find("window id") !=
+        std::string::npos)
+      return;
+    Sleep(0.05);
+  }
+  throw std::runtime_error("openbox did not take the screen");
+}
+
+Program::Program() {
+  std::filesystem::copy_file(LUMIVEL_PROGRAM, dir_.path() + "/lumivel");
+  std::filesystem::create_directories(PictureFolder());
+}
+
+Program::~Program() { Kill(); }
+
+std::string Program::WindowsPath(const std::string& host_path) {
+  std::string p = "C:";
+  for (char c : host_path) p += c == '/' ? '\\' : c;
+  return p;
+}
+
+void Program::WriteSettings(int interval, const std::string& windows_folder, int transition,
+                            int delay) {
+  dir_.Write("Lumivel.par", " " + std::to_string(interval) + " \r\n" + windows_folder + "\r\n" +
+                                std::to_string(transition) + "\r\n " + std::to_string(delay) +
+                                " \r\n");
+}
+
+std::string Program::ErrorOutput() const {
+  return std::filesystem::exists(runtime_.File("stderr")) ? test::ReadAll(runtime_.File("stderr"))
+                                                          : "";
+}
+
+void Program::Start(const std::vector<std::string>& arguments, const Launch& launch) {
+  std::vector<std::string> command = {dir_.path() + "/lumivel"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Spawn(command, launch);
+}
+
+bool Program::StartInReadOnlyFolder(const std::vector<std::string>& arguments) {
+  // unshare and sh exec into the program: its process is the one started.
+  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private"};
+  if (geteuid() != 0) command.push_back("--map-root-user");
+  const std::string read_only = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
+  const std::vector<std::string> probe = {"sh", "-c", read_only + " && ! touch \"$0/probe\"",
+                                          dir_.path()};
+  std::string line;
+  for (const std::string& word : command) line += Quote(word) + " ";
+  for (const std::string& word : probe) line += Quote(word) + " ";
+  if (Shell(line + ">/dev/null 2>&1").code != 0) return false;
+  command.insert(command.end(),
+                 {"sh", "-c", read_only + " && exec \"$0/lumivel\" \"$@\"", dir_.path()});
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Spawn(command, {});
+  return true;
+}
+
+void Program::Spawn(const std::vector<std::string>& command, const Launch& launch) {
+  std::vector<std::string> args = command;
+  const std::string display = launch.display.empty() ? XServer::Get().display() : launch.display;
+  std::vector<std::string> env = {"DISPLAY=" + display,
+                                  "XDG_RUNTIME_DIR=" + runtime_.path(),
+                                  "XDG_CONFIG_HOME=" + config_.path(),
+                                  "QT_QPA_PLATFORM=xcb",
+                                  "HOME=" + dir_.path(),
+                                  "LANG=C.UTF-8"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  env = Changed(env, launch.environment);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, runtime_.File("stderr").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  exit_code_.reset();
+  const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + command[0]);
+}
+
+std::optional<int> Program::Wait(double seconds) {
+  if (exit_code_) return exit_code_;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exit_code_;
+    }
+    if (std::chrono::steady_clock::now() > until) return std::nullopt;
+    Sleep(0.02);
+  }
+  return exit_code_;
+}
+
+bool Program::Running() { return !Wait(0).has_value() && pid_ > 0; }
+
+void Program::Kill() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+CommandResult Shell(const std::string& command) { return Shared().Shell(command); }
+Shot Screenshot() { return Shared().Screenshot(); }
+std::vector<std::string> FindWindows(const std::string& name_regex) {
+  return Shared().FindWindows(name_regex);
+}
+std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds) {
+  return Shared().WaitForWindow(name_regex, seconds);
+}
+void Key(const std::string& keys, const std::string& window) { Shared().Key(keys, window); }
+void MouseMove(int x, int y) { Shared().MouseMove(x, y); }
+void Click(int button) { Shared().Click(button); }
 
 }  // namespace lumivel::e2e

@@ -1,9 +1,13 @@
 #pragma once
-// A real X server (Xvfb) for one test program, the real lumivel binary started
-// in a folder of its own, and the tools a person would use on them: keys,
-// mouse, screenshots, window lookup.
+// Real X servers (Xvfb, or Xephyr inside one) and window managers for one test
+// program, the real lumivel binary started in a folder of its own, and the
+// tools a person would use on a display: keys, mouse, screenshots, window
+// lookup.
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,25 +17,104 @@
 
 namespace lumivel::e2e {
 
-// Runs a command through /bin/sh with DISPLAY set; returns its exit code and
-// standard output.
 struct CommandResult {
   int code;
   std::string out;
 };
-CommandResult Shell(const std::string& command);
 
-class XServer {
+// A rectangle of the screen in pixels.
+struct Box {
+  int x, y, width, height;
+  bool Contains(int px, int py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
+};
+
+// The screen's pixels as 0xFFRRGGBB, rows top first.
+using Shot = test::RgbImage;
+
+// A display and what a person does on it.
+class Display {
  public:
-  static XServer& Get();  // started on first use, stopped at exit
-  const std::string& display() const { return display_; }
-  ~XServer();
+  explicit Display(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+  // Runs a command through /bin/sh with DISPLAY set; its exit code and
+  // standard output.
+  CommandResult Shell(const std::string& command) const;
+  // The whole screen as the X server holds it; throws when it cannot be read.
+  Shot Screenshot() const;
+  // The whole screen as a person takes it, xwd -root; an empty shot when it
+  // could not be taken.
+  Shot XwdScreenshot() const;
+  // Where a window stands on the screen.
+  std::optional<Box> WindowBox(const std::string& window) const;
+  // Windows whose name matches the regular expression, visible ones only.
+  std::vector<std::string> FindWindows(const std::string& name_regex) const;
+  // Waits until a window of that name shows; its id.
+  std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds) const;
+  void Key(const std::string& keys, const std::string& window = "") const;
+  void MouseMove(int x, int y) const;
+  void Click(int button = 1) const;
 
  private:
-  XServer();
-  int pid_ = -1;
-  std::string display_;
+  std::string name_;
 };
+
+// A process of the test's own, ended (SIGTERM) and reaped with this object.
+// `environment` adds "NAME=value" to this process's environment; its output
+// goes to /dev/null. `pass_fd`, when given, is the child's descriptor 3.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+               int pass_fd = -1);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// An X server of its own on the first free display number, stopped with this
+// object: `command` is the server and its options (Xvfb, or Xephyr with the
+// host's DISPLAY in `environment`).
+class XServer {
+ public:
+  // The tests' shared Xvfb, 1024 x 768, started on first use, stopped at exit.
+  static XServer& Get();
+  explicit XServer(const std::vector<std::string>& command,
+                   const std::vector<std::string>& environment = {});
+  const std::string& display() const { return display_.name(); }
+  const Display& screen() const { return display_; }
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  Display display_{""};
+};
+
+// Openbox on a display, ready once it has taken the screen; stopped with this
+// object.
+class WindowManager {
+ public:
+  explicit WindowManager(const Display& display);
+
+ private:
+  test::TempDir home_;
+  ChildProcess process_;
+};
+
+// How a start of the program differs from the plain one on the shared Xvfb.
+struct Launch {
+  std::string display;                   // the shared Xvfb's when empty
+  std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
+};
+inline Launch On(const std::string& display) {
+  Launch launch;
+  launch.display = display;
+  return launch;
+}
 
 // The program copied into a folder of its own, so that its settings file
 // ("Lumivel.par" beside the program), its user's configuration folder and its
@@ -53,7 +136,7 @@ class Program {
   // What the program wrote on standard error since it was last started.
   std::string ErrorOutput() const;
 
-  void Start(const std::vector<std::string>& arguments);
+  void Start(const std::vector<std::string>& arguments, const Launch& launch = {});
   // Starts it with its folder read-only for it, as for a user in an installed
   // program's folder: a read-only bind mount in a mount namespace of its own
   // (root writes through permission bits). False when this machine cannot.
@@ -64,7 +147,7 @@ class Program {
   void Kill();
 
  private:
-  void Spawn(const std::vector<std::string>& command);
+  void Spawn(const std::vector<std::string>& command, const Launch& launch);
 
   test::TempDir dir_;
   test::TempDir runtime_;
@@ -73,22 +156,10 @@ class Program {
   std::optional<int> exit_code_;
 };
 
-// A rectangle of the screen in pixels.
-struct Box {
-  int x, y, width, height;
-  bool Contains(int px, int py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
-};
-
-// The screen's pixels as 0xFFRRGGBB, rows top first.
-using Shot = test::RgbImage;
-
-// The whole screen as the X server holds it; throws when it cannot be read.
+// The same on the shared Xvfb.
+CommandResult Shell(const std::string& command);
 Shot Screenshot();
-// Windows whose name matches the regular expression, visible ones only.
 std::vector<std::string> FindWindows(const std::string& name_regex);
-// Waits until a window of that name shows; its id.
 std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds);
 void Key(const std::string& keys, const std::string& window = "");
 void MouseMove(int x, int y);
