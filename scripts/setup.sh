@@ -13,14 +13,16 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-tests}
 program_packages=(
-  cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev fonts-dejavu-core
+  cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev libxcb-xinerama0-dev
+  fonts-dejavu-core
 )
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; cpack needs file for it.
 package_packages=(dpkg-dev file)
-# The install check also validates the man page, the desktop entry and the XML.
+# The install check also validates the man page, the desktop entry and the XML. The end-to-end
+# tests run Xephyr (two monitors) and openbox with xlogo (x11-apps) as the other window.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
-  x11-utils clang libclang-rt-14-dev
+  x11-utils xserver-xephyr openbox x11-apps clang libclang-rt-14-dev
   "${package_packages[@]}" desktop-file-utils libxml2-utils groff-base
 )
 case $mode in

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -55,20 +54,42 @@ std::vector<std::string> ThisEnvironment() {
   return env;
 }
 
-// A binary PPM: "P6", width, height and the largest value, then RGB bytes.
-Shot ReadPpm(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, largest = 0;
-  in >> magic >> width >> height >> largest;
-  in.get();
-  if (!in || magic != "P6" || largest != 255 || width <= 0 || height <= 0) return Shot();
-  std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
-  if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return Shot();
-  Shot shot(width, height);
-  for (std::size_t i = 0; i < shot.pixels.size(); ++i)
-    shot.pixels[i] = 0xFF000000u | std::uint32_t(rgb[3 * i]) << 16 |
-                     std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+// One colour of a pixel, scaled to 0..255 from where its mask says it lies.
+std::uint32_t Channel(std::uint32_t value, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = __builtin_ctz(mask);
+  return ((value & mask) >> shift) * 255 / (mask >> shift);
+}
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | std::uint8_t(bytes[at + i]);
+  return v;
+}
+
+// An xwd dump of a TrueColor screen of 24 or 32 bits per pixel: a header of
+// big-endian 32-bit fields, the window's name, the colours, then the rows.
+Shot ReadXwd(const std::string& bytes) {
+  if (bytes.size() < 100) return Shot();
+  auto field = [&](int i) { return BigEndian32(bytes, std::size_t(i) * 4); };
+  const std::uint32_t header = field(0), width = field(4), height = field(5);
+  const std::uint32_t msb_first = field(7), bits = field(11), stride = field(12);
+  const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+  const std::size_t data = header + std::size_t(field(19)) * 12;
+  if ((bits != 24 && bits != 32) || width == 0 || height == 0 ||
+      bytes.size() < data + std::size_t(stride) * height)
+    return Shot();
+  Shot shot{int(width), int(height)};
+  const std::size_t step = bits / 8;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + std::size_t(y) * stride + x * step;
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < step; ++i)
+        value |= std::uint32_t(std::uint8_t(bytes[at + (msb_first ? step - 1 - i : i)])) << (8 * i);
+      shot.At(int(x), int(y)) = 0xFF000000u | Channel(value, masks[0]) << 16 |
+                                Channel(value, masks[1]) << 8 | Channel(value, masks[2]);
+    }
   return shot;
 }
 
@@ -162,16 +183,7 @@ Shot Display::Screenshot() const {
   return image;
 }
 
-Shot Display::XwdScreenshot() const {
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("lumivel-shot-" + std::to_string(getpid()) + ".ppm"))
-                               .string();
-  Shell("xwd -silent -root 2>/dev/null | convert xwd:- -strip -depth 8 ppm:" + Quote(file) +
-        " 2>/dev/null");
-  Shot shot = ReadPpm(file);
-  std::filesystem::remove(file);
-  return shot;
-}
+Shot Display::XwdScreenshot() const { return ReadXwd(Shell("xwd -silent -root").out); }
 
 std::optional<Box> Display::WindowBox(const std::string& window) const {
   int values[4] = {0, 0, 0, 0};
