@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "tests/e2e/x_session_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
 
@@ -47,6 +54,132 @@ TEST(StartUpOnX, NoDisplayIsSaidOnStandardErrorAndEndsWithOne) {
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "Lumivel : aucun écran n'est disponible (DISPLAY n'est pas défini).\n");
   }
+}
+
+// A display number that no server serves: neither its socket nor its lock
+// file is there.
+std::string UnservedDisplay() {
+  for (int n = 600; n < 700; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+        !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      return ":" + number;
+  }
+  return ":699";
+}
+
+// An Xauthority file with one MIT-MAGIC-COOKIE-1 for any display: a server
+// started with -auth on it lets in only the clients that hold the cookie.
+std::string CookieFile(const test::TempDir& dir) {
+  auto counted = [](const std::string& bytes) {
+    return std::string{char(bytes.size() >> 8), char(bytes.size() & 0xFF)} + bytes;
+  };
+  const std::string wild_family = "\xFF\xFF";
+  return dir.Write("cookie", wild_family + counted("") + counted("") +
+                                 counted("MIT-MAGIC-COOKIE-1") + counted("0123456789abcdef"));
+}
+
+// A sanitized program reports its suppressions after its own line.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+// Qt's own words on a display it could not open, before its abort.
+bool SaysQt(const std::string& text) {
+  return text.find("qt.qpa") != std::string::npos || text.find("Reinstalling") != std::string::npos;
+}
+
+// How a display is out of reach, and the one line the program says then.
+struct Unreachable {
+  Launch launch;
+  std::string line;
+};
+
+struct NoDisplay {
+  const char* name;
+  // May start a server into `server`, which lives as long as the case.
+  std::function<Unreachable(const test::TempDir&, std::unique_ptr<XServer>&)> make;
+};
+
+void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
+
+// The user's environment on top: no platform chosen for Qt.
+Launch Without(const std::string& display, std::vector<std::string> environment) {
+  Launch launch = On(display);
+  environment.push_back("QT_QPA_PLATFORM");
+  launch.environment = std::move(environment);
+  return launch;
+}
+
+const NoDisplay kNoDisplays[] = {
+    {"nobody_serves",
+     [](const test::TempDir&, std::unique_ptr<XServer>&) {
+       const std::string display = UnservedDisplay();
+       return Unreachable{Without(display, {}), "Lumivel : impossible d'ouvrir l'écran " + display +
+                                                    " (aucun serveur X ne répond)."};
+     }},
+    {"connection_refused",
+     [](const test::TempDir& dir, std::unique_ptr<XServer>& server) {
+       server = std::make_unique<XServer>(std::vector<std::string>{"Xvfb", "-auth", CookieFile(dir),
+                                                                   "-nolisten", "tcp", "-noreset"});
+       return Unreachable{
+           Without(server->display(), {"XAUTHORITY=" + dir.Write("empty", "")}),
+           "Lumivel : impossible d'ouvrir l'écran " + server->display() + " (connexion refusée)."};
+     }},
+    {"display_name_invalid",
+     [](const test::TempDir&, std::unique_ptr<XServer>&) {
+       return Unreachable{Without("pas-un-écran", {}),
+                          "Lumivel : impossible d'ouvrir l'écran pas-un-écran (nom d'écran "
+                          "invalide)."};
+     }},
+    {"wayland_without_xwayland",
+     [](const test::TempDir&, std::unique_ptr<XServer>&) {
+       return Unreachable{
+           Without("", {"DISPLAY", "WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}),
+           "Lumivel : aucun écran X n'est disponible : la session Wayland n'offre pas XWayland "
+           "(DISPLAY n'est pas défini)."};
+     }},
+};
+
+class NoDisplayOnX : public ::testing::TestWithParam<NoDisplay> {};
+
+// Each mode that needs the display ends with 1 and says why in one line,
+// never through Qt's abort; preview mode never opens it and ends with 0.
+TEST_P(NoDisplayOnX, IsSaidInOneLineAndEndsWithOne) {
+  test::TempDir dir;
+  std::unique_ptr<XServer> server;
+  const Unreachable unreachable = GetParam().make(dir, server);
+  Program program;
+  for (const char* mode : {"/s", "/c"}) {
+    SCOPED_TRACE(mode);
+    program.Start({mode}, unreachable.launch);
+    EXPECT_EQ(program.Wait(10), 1);
+    const std::string err = program.ErrorOutput();
+    EXPECT_EQ(FirstLine(err), unreachable.line + "\n");
+    EXPECT_FALSE(SaysQt(err)) << err;
+  }
+  program.Start({"/p", "1234"}, unreachable.launch);
+  EXPECT_EQ(program.Wait(10), 0);
+  EXPECT_EQ(program.ErrorOutput().find("Lumivel"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, NoDisplayOnX, ::testing::ValuesIn(kNoDisplays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On Wayland with XWayland the program goes through X, without a word of
+// Wayland from Qt.
+TEST(StartUpOnX, OnWaylandWithXWaylandTheShowRunsThroughX) {
+  Program program;
+  test::TempDir pictures;
+  pictures.Write("a.bmp", test::BmpBytes(64, 48, 0xFFFFFF));
+  program.WriteSettings(10000, Program::WindowsPath(pictures.path()) + "\\", 1, 10000);
+  program.Start({"/s"}, Without(XServer::Get().display(),
+                                {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}));
+  ASSERT_TRUE(WaitForWindow("^Lumivel - diaporama$", 10).has_value());
+  Key("a");
+  EXPECT_EQ(program.Wait(5), 0);
+  std::string errors = program.ErrorOutput();
+  std::transform(errors.begin(), errors.end(), errors.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  EXPECT_EQ(errors.find("wayland"), std::string::npos) << program.ErrorOutput();
 }
 
 TEST(StartUpOnX, MissingSettingsAreReportedAndOkEndsTheProgram) {

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/headless/headless_platform.h"
@@ -20,6 +22,7 @@
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
 #include "platform/steady_clock.h"
+#include "tests/support/file_fixture.h"
 
 namespace lumivel::qt {
 namespace {
@@ -115,20 +118,40 @@ TEST_F(QtEventLoopTest, ARunTimeErrorIsShownAndEndsWithOne) {
   EXPECT_EQ(messages_.shown[0].title, "Lumivel");
 }
 
+struct Unreachable {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;
+  const char* error;
+};
+
+// ":6543" is far above the display numbers that the tests' servers take.
+const Unreachable kUnreachable[] = {
+    {"nothing_named", {}, "aucun écran n'est disponible (DISPLAY n'est pas défini)."},
+    {"wayland_without_xwayland",
+     {{"WAYLAND_DISPLAY", "wayland-0"}},
+     "aucun écran X n'est disponible : la session Wayland n'offre pas XWayland (DISPLAY n'est pas "
+     "défini)."},
+    {"nobody_serves",
+     {{"DISPLAY", ":6543"}},
+     "impossible d'ouvrir l'écran :6543 (aucun serveur X ne répond)."},
+};
+
 TEST_F(QtEventLoopTest, NoDisplayIsAnErrorAndMakesNoApplication) {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  const QByteArray display = qgetenv("DISPLAY");
-  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) qunsetenv(name);
-  const std::optional<RuntimeError> error = events_.OpenDisplay();
-  for (const auto& [name, value] :
-       {std::pair{"QT_QPA_PLATFORM", platform}, std::pair{"DISPLAY", display},
-        std::pair{"WAYLAND_DISPLAY", wayland}}) {
-    if (!value.isNull()) qputenv(name, value);
+  for (const Unreachable& u : kUnreachable) {
+    SCOPED_TRACE(u.name);
+    std::optional<RuntimeError> error;
+    {
+      test::SavedEnvironment saved(
+          {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
+      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        test::SavedEnvironment::Set(name, std::nullopt);
+      for (const auto& [name, value] : u.set) test::SavedEnvironment::Set(name, value);
+      error = events_.OpenDisplay();
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_STREQ(error->what(), u.error);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
   }
-  ASSERT_TRUE(error.has_value());
-  EXPECT_STREQ(error->what(), "aucun écran n'est disponible (DISPLAY n'est pas défini).");
-  EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
 }  // namespace
