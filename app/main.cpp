@@ -1,16 +1,53 @@
 // Lumivel: a slideshow screen saver. The host's command line picks the mode:
-// /p preview (ends at once), /c the settings dialog, anything else the show.
+// /p preview (ends at once), /c the settings dialog, anything else the show;
+// before those, a screen saver host's hack mode draws into the host's window.
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/run_program.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_hack_backend.h"
 #include "show/show_window.h"
 
-int main(int argc, char** argv) {
-  lumivel::qt::QtBackend backend(argc, argv);
+namespace {
+
+template <class Backend, class... Extra>
+lumivel::RunOutcome RunOn(const lumivel::Invocation& invocation, int argc, char** argv,
+                          Extra... extra) {
+  Backend backend(argc, argv, extra...);
   lumivel::ShowWindow show(backend.platform());
-  const lumivel::RunOutcome outcome = lumivel::RunProgram(backend.platform(), show);
+  return lumivel::RunProgram(backend.platform(), show, invocation);
+}
+
+lumivel::Invocation ReadInvocation(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const char* host_variable = std::getenv("XSCREENSAVER_WINDOW");
+  return lumivel::ParseInvocation(arguments, host_variable ? host_variable : "");
+}
+
+// False when standard output did not take it all (a full disk, a closed pipe).
+bool Print(const std::string& text) {
+  if (text.empty()) return true;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumivel;
+  const Invocation invocation = ReadInvocation(argc, argv);
+  const RunOutcome outcome =
+      invocation.mode == RunMode::Hack
+          ? RunOn<qt::QtHackBackend>(invocation, argc, argv, invocation.host_window)
+          : RunOn<qt::QtBackend>(invocation, argc, argv);
+  if (!Print(outcome.printed)) {
+    std::fprintf(stderr, "Lumivel : la sortie standard n'a pas pris le texte.\n");
+    return kExitRuntimeError;
+  }
   if (outcome.unshown_error) std::fprintf(stderr, "Lumivel : %s\n", outcome.unshown_error->what());
-  return outcome.exit_code.value_or(lumivel::kExitRuntimeError);
+  return outcome.exit_code.value_or(kExitRuntimeError);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/usage.h"
 #include "platform/dispatch.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
@@ -28,24 +29,41 @@ void StartUp(Platform& platform, RunMode mode, ShowWindow& show) {
   show.Load(read.settings, places.program_folder);
 }
 
-}  // namespace
-
-RunMode ParseRunMode(std::string_view command_line) {
-  const std::string_view start = command_line.substr(0, 2);
-  if (start == "/p") return RunMode::Preview;
-  if (start == "/c") return RunMode::Configure;
-  return RunMode::Show;
+// The modes that end before the display: nothing for the others.
+std::optional<RunOutcome> EndsAtOnce(const Invocation& invocation) {
+  switch (invocation.mode) {
+    case RunMode::Help:
+      return RunOutcome{kExitNormal, {}, UsageText()};
+    case RunMode::Version:
+      return RunOutcome{kExitNormal, {}, VersionText()};
+    case RunMode::BadArguments:
+      return RunOutcome{kExitReportedProblem, RuntimeError(invocation.problem)};
+    case RunMode::Preview:
+      return RunOutcome{kExitNormal, {}};
+    case RunMode::Configure:
+    case RunMode::Show:
+    case RunMode::Hack:
+      break;
+  }
+  return std::nullopt;
 }
 
-RunOutcome RunProgram(Platform& platform, ShowWindow& show) {
-  const RunMode mode = ParseRunMode(platform.command_line);
-  if (mode == RunMode::Preview || platform.lock.AnotherCopyRunning()) return {kExitNormal, {}};
+}  // namespace
+
+RunOutcome RunProgram(Platform& platform, ShowWindow& show, const Invocation& invocation) {
+  if (std::optional<RunOutcome> ended = EndsAtOnce(invocation)) return *std::move(ended);
+  if (invocation.mode != RunMode::Hack && platform.lock.AnotherCopyRunning())
+    return {kExitNormal, {}};
   if (std::optional<RuntimeError> error = platform.events.OpenDisplay())
     return {kExitRuntimeError, std::move(error)};
   const std::optional<int> ended =
-      RunHandler(platform.messages, [&] { StartUp(platform, mode, show); });
+      RunHandler(platform.messages, [&] { StartUp(platform, invocation.mode, show); });
   if (ended) return {ended, {}};
   return {platform.events.RunWindow(show), {}};
+}
+
+RunOutcome RunProgram(Platform& platform, ShowWindow& show) {
+  return RunProgram(platform, show, ParseInvocation(SplitArguments(platform.command_line), ""));
 }
 
 }  // namespace lumivel

@@ -24,7 +24,8 @@ std::string JoinArguments(int argc, char** argv) {
 
 QtBackend::QtBackend(int argc, char** argv)
     : events_(argc, argv, screen_, timer_, messages_),
-      messages_(screen_),
+      boxes_(screen_),
+      messages_(&boxes_, log_),
       dialogs_(MakeQtDialogToolkit()),
       files_(DriveTable::Default(), posix::System()),
       lock_(posix::FileInstanceLock::DefaultPath()),

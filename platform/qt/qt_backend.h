@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/instance_lock.h"
+#include "platform/logged_message_boxes.h"
 #include "platform/posix/posix_instance_lock.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_event_loop.h"
@@ -13,6 +14,7 @@
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
 #include "platform/steady_clock.h"
+#include "platform/text_output.h"
 
 namespace lumivel::qt {
 
@@ -31,7 +33,9 @@ class QtBackend {
   QtEventLoop events_;
   QtScreen screen_;
   QtShowTimer timer_;
-  QtMessageBoxes messages_;
+  QtMessageBoxes boxes_;
+  StandardError log_;
+  LoggedMessageBoxes messages_;  // the boxes, each also a line on standard error
   std::unique_ptr<DialogToolkit> dialogs_;
   SteadyClock clock_;
   FileSystem files_;

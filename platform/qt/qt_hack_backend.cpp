@@ -1,0 +1,43 @@
+#include "platform/qt/qt_hack_backend.h"
+
+#include <string>
+
+#include "platform/posix/posix_system.h"
+#include "platform/qt/decode/qt_picture_decoder.h"
+
+namespace lumivel::qt {
+
+namespace {
+
+std::string JoinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  return line;
+}
+
+}  // namespace
+
+QtHackBackend::QtHackBackend(int argc, char** argv, HostWindow host_window)
+    : events_(argc, argv, screen_, timer_, messages_, stop_, signals_.WakeDescriptor()),
+      screen_(host_window),
+      messages_(nullptr, log_),
+      stop_(signals_, screen_),
+      clock_(steady_, stop_),
+      files_(DriveTable::Default(), posix::System()),
+      decoder_(MakeQtPictureDecoder()),
+      platform_{JoinArguments(argc, argv),
+                screen_,
+                clock_,
+                timer_,
+                messages_,
+                files_,
+                posix::System().folders,
+                random_,
+                lock_,
+                *decoder_,
+                events_,
+                nullptr} {}
+
+QtHackBackend::~QtHackBackend() = default;
+
+}  // namespace lumivel::qt

@@ -1,0 +1,62 @@
+#pragma once
+// Hack mode's event loop: a QCoreApplication, the show timer, the host's window
+// and a stop request. The host owns the input: nothing the user does reaches
+// the show; a termination signal or the window's end stops it.
+
+#include <memory>
+#include <optional>
+
+#include "platform/event_loop.h"
+#include "platform/messages.h"
+#include "platform/qt/qt_show_timer.h"
+#include "platform/qt/xcb_host_screen.h"
+#include "platform/stop_request.h"
+
+class QCoreApplication;
+class QSocketNotifier;
+
+namespace lumivel::qt {
+
+class QtHackEventLoop final : public EventLoop {
+ public:
+  // Keeps the references only, like QtEventLoop; `wake_descriptor` becomes
+  // readable when a stop is requested (-1: none to watch).
+  QtHackEventLoop(int argc, char** argv, XcbHostScreen& screen, QtShowTimer& timer,
+                  MessageBoxes& messages, const StopRequest& stop, int wake_descriptor);
+  ~QtHackEventLoop() override;
+  QtHackEventLoop(const QtHackEventLoop&) = delete;
+  QtHackEventLoop& operator=(const QtHackEventLoop&) = delete;
+
+  // The application and the host's window.
+  std::optional<RuntimeError> OpenDisplay() override;
+  // The canvas takes the window's size; while the window is not yet on
+  // screen, the timer's firings wait (a moment at most).
+  std::optional<int> RunWindow(WindowHandlers& window) override;
+
+ private:
+  void OnFiring();
+  void OnWindowOnScreen();
+  void OnHostEvents();
+  void Dispatch(const WindowEvent& event);
+  void End(int exit_code);
+
+  int argc_;
+  char** argv_;
+  XcbHostScreen& screen_;
+  QtShowTimer& timer_;
+  MessageBoxes& messages_;
+  const StopRequest& stop_;
+  int wake_descriptor_;
+  std::unique_ptr<QCoreApplication> app_;
+  std::unique_ptr<QSocketNotifier> host_notifier_;
+  std::unique_ptr<QSocketNotifier> wake_notifier_;
+  WindowHandlers* window_ = nullptr;
+  bool waiting_for_screen_ = false;
+  bool firing_held_ = false;
+  bool handling_ = false;
+  bool reading_host_ = false;
+  bool ended_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace lumivel::qt
