@@ -107,7 +107,9 @@ std::optional<RuntimeError> XcbHostScreen::Open() {
   max_request_bytes_ = std::size_t(xcb_get_maximum_request_length(connection_)) * 4;
   const Reply<xcb_shm_query_version_reply_t> shm =
       Own(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
-  shm_available_ = shm != nullptr && std::getenv("LUMIVEL_NO_SHM") == nullptr;
+  // LUMIVEL_NO_SHM=1 takes the PutImage way, to compare the two.
+  const char* no_shm = std::getenv("LUMIVEL_NO_SHM");
+  shm_available_ = shm != nullptr && !(no_shm && *no_shm);
   return std::nullopt;
 }
 

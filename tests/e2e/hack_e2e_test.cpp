@@ -1,0 +1,318 @@
+// Hack mode of the real program: run by hand in a window made for it, and run
+// by the real XScreenSaver daemon on one monitor and on two.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/hack_fixture.h"
+
+namespace lumivel::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Takes screenshots until `settled` holds for one; false after `seconds`.
+bool WaitForScreen(const std::string& display, double seconds,
+                   const std::function<bool(const Shot&)>& settled, const std::string& name) {
+  const Clock::time_point start = Clock::now();
+  while (SecondsSince(start) < seconds) {
+    if (settled(ScreenshotOf(display))) {
+      ScreenshotOf(display, name);
+      return true;
+    }
+    Sleep(0.05);
+  }
+  ScreenshotOf(display, name + "-unsettled");
+  return false;
+}
+
+// The picture centred on the background over each head, every pixel.
+struct Head {
+  Box box;
+  int picture_w, picture_h;
+  Box Place() const {
+    return {box.x + (box.width - picture_w) / 2, box.y + (box.height - picture_h) / 2, picture_w,
+            picture_h};
+  }
+};
+
+bool Shows(const Shot& shot, const std::vector<Head>& heads, std::uint32_t rgb) {
+  for (const Head& head : heads)
+    if (Mismatches(shot, head.box, head.Place(), rgb) != 0) return false;
+  return true;
+}
+
+constexpr std::uint32_t kBlue = 0x3060F0, kGreen = 0x20C040;
+
+// How the window is named to the program.
+struct Naming {
+  const char* name;
+  std::vector<std::string> (*arguments)(const TestWindow&);
+  std::vector<std::string> (*environment)(const TestWindow&);
+};
+
+void PrintTo(const Naming& n, std::ostream* os) { *os << n.name; }
+
+const Naming kNamings[] = {
+    {"window-id option", [](const TestWindow& w) { return std::vector<std::string>{"-window-id", w.IdText()}; },
+     [](const TestWindow&) { return std::vector<std::string>{}; }},
+    {"XSCREENSAVER_WINDOW and --root",
+     [](const TestWindow&) { return std::vector<std::string>{"--root"}; },
+     [](const TestWindow& w) {
+       return std::vector<std::string>{"XSCREENSAVER_WINDOW=" + std::to_string(w.id())};
+     }},
+};
+
+class HackInAWindow : public ::testing::TestWithParam<Naming> {};
+
+// At the window's size, centred in it, and nowhere else on the screen; a new
+// size centres the next picture there; the window's end ends the program.
+TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
+  const std::string& display = XServer::Get().display();
+  Program program;
+  PrepareHack(program, 1500, 1, 2000, {{"a.bmp", 200, 100, kBlue}});
+  const Box box{100, 50, 640, 400};
+  TestWindow window(display, box);
+  const Shot before = ScreenshotOf(display);
+  HackProcess hack(program, display, GetParam().arguments(window), GetParam().environment(window));
+
+  ASSERT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
+    return Shows(s, {{box, 200, 100}}, kBlue);
+  }, "hack-window")) << hack.ErrorOutput();
+  const Shot shot = ScreenshotOf(display);
+  long outside = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      outside += !box.Contains(x, y) && shot.Pixel(x, y) != before.Pixel(x, y);
+  EXPECT_EQ(outside, 0) << "drawn outside the window";
+
+  window.Resize(300, 240);
+  EXPECT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
+    return Shows(s, {{{box.x, box.y, 300, 240}, 200, 100}}, kBlue);
+  }, "hack-window-resized")) << hack.ErrorOutput();
+
+  window.Destroy();
+  EXPECT_EQ(hack.Wait(5), 0);
+  EXPECT_EQ(hack.ErrorOutput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Namings, HackInAWindow, ::testing::ValuesIn(kNamings));
+
+// A picture that another window covered comes back when it goes, without
+// waiting for the next picture.
+TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
+  const std::string& display = XServer::Get().display();
+  Program program;
+  PrepareHack(program, 10000, 7, 2000, {{"a.bmp", 320, 240, kGreen}});
+  const Box box{0, 0, 1024, 768};
+  TestWindow window(display, box);
+  HackProcess hack(program, display, {"--window-id", window.IdText()});
+  ASSERT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
+    return Shows(s, {{box, 320, 240}}, kGreen);
+  }, "hack-expose-before"));
+  {
+    TestWindow cover(display, {300, 200, 400, 300}, true);
+    Sleep(0.3);
+    EXPECT_EQ(ScreenshotOf(display).Pixel(512, 384), 0xFFFFFFFFu) << "the cover is on top";
+  }
+  EXPECT_TRUE(WaitForScreen(display, 2, [&](const Shot& s) {
+    return Shows(s, {{box, 320, 240}}, kGreen);
+  }, "hack-expose-after"));
+}
+
+// A signal in the middle of a long slide ends the program at once and
+// cleanly, long before the slide would have ended.
+TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
+  const std::string& display = XServer::Get().display();
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    Program program;
+    // The slowest slide: 4 pixels a frame, over 4 s across the screen.
+    PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
+    HackProcess hack(program, display, {"--root"});
+    ASSERT_TRUE(WaitForScreen(display, 15, [](const Shot& s) {
+      return s.width > 0 && s.Pixel(1023, 384) == (0xFF000000u | kBlue);
+    }, "hack-sliding")) << hack.ErrorOutput();
+    Sleep(0.5);
+    const Shot mid = ScreenshotOf(display);
+    ASSERT_NE(mid.Pixel(512, 384), 0xFF000000u | kBlue) << "the slide is still on its way";
+    const Clock::time_point sent = Clock::now();
+    hack.Signal(signal);
+    EXPECT_EQ(hack.Wait(2), 0);
+    std::printf("[ figure ] exit %.1f ms after the signal, in the middle of a slide\n",
+                SecondsSince(sent) * 1000);
+    EXPECT_EQ(hack.ErrorOutput(), "");
+  }
+}
+
+struct Problem {
+  const char* name;
+  void (*prepare)(Program&);
+  std::vector<std::string> arguments;
+  int exit_code;
+  std::string (*line)(const Program&);
+};
+
+void PrintTo(const Problem& p, std::ostream* os) { *os << p.name; }
+
+const Problem kProblems[] = {
+    {"empty folder", [](Program& p) { PrepareHack(p, 1000, 1, 10000, {}); }, {"--root"}, 2,
+     [](const Program& p) {
+       return "Lumivel : Le répertoire " + Program::WindowsPath(p.PictureFolder()) +
+              "\\ ne contient pas d'images\n";
+     }},
+    {"no settings", [](Program&) {}, {"-root"}, 2,
+     [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué\n"); }},
+    {"no such window",
+     [](Program& p) { PrepareHack(p, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}}); },
+     {"--window-id", "0x7ffffff0"}, 1,
+     [](const Program&) {
+       return std::string("Lumivel : la fenêtre 0x7ffffff0 n'existe pas sur l'écran X.\n");
+     }},
+    {"a picture that is no picture",
+     [](Program& p) {
+       PrepareHack(p, 1000, 1, 10000, {});
+       std::FILE* f = std::fopen((p.PictureFolder() + "/a.bmp").c_str(), "wb");
+       std::fputs("pas une image\n", f);
+       std::fclose(f);
+     },
+     {"--root"}, 1,
+     [](const Program&) { return std::string("Lumivel : Erreur d'exécution : "); }},
+};
+
+class HackProblem : public ::testing::TestWithParam<Problem> {};
+
+// Nobody could dismiss a box under a locker: the line on standard error, no
+// window, and the usual exit code.
+TEST_P(HackProblem, GoesToStandardErrorOnlyAndEndsWithItsCode) {
+  const Problem& p = GetParam();
+  Program program;
+  p.prepare(program);
+  HackProcess hack(program, XServer::Get().display(), p.arguments);
+  EXPECT_EQ(hack.Wait(10), p.exit_code);
+  const std::string line = p.line(program);
+  const std::string said = hack.ErrorOutput();
+  EXPECT_EQ(said.substr(0, line.size()), line) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_TRUE(FindWindows("Lumivel").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, HackProblem, ::testing::ValuesIn(kProblems));
+
+// A screen whose pixels are not the canvas's is refused, clearly.
+TEST(HackInAWindow, SixteenBitScreenIsARunTimeErrorThatSaysWhy) {
+  const OwnXServer server = OwnXServer::Xvfb("640x480x16");
+  Program program;
+  PrepareHack(program, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
+  HackProcess hack(program, server.display(), {"--root"});
+  EXPECT_EQ(hack.Wait(10), 1);
+  EXPECT_NE(hack.ErrorOutput().find("profondeur 16"), std::string::npos) << hack.ErrorOutput();
+  EXPECT_NE(hack.ErrorOutput().find("il lui faut 24 ou 32 bits TrueColor"), std::string::npos);
+}
+
+// A screen larger than one request (16 MB) shows the same pixels through
+// shared memory and through PutImage requests: a picture of the screen's size,
+// then one of half its size, each slid in part by part.
+TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSharedMemory) {
+  const OwnXServer server = OwnXServer::Xvfb("2560x1700x24");
+  const Box screen{0, 0, 2560, 1700};
+  for (const char* shm : {"", "1"}) {
+    SCOPED_TRACE(*shm ? "PutImage" : "MIT-SHM");
+    Program program;
+    PrepareHack(program, 1500, 1, 2000,
+                {{"a.bmp", 2560, 1700, kGreen}, {"b.bmp", 1280, 850, kBlue}});
+    HackProcess hack(program, server.display(), {"--root"},
+                     {std::string("LUMIVEL_NO_SHM=") + shm});
+    for (const auto& [w, h, rgb] : {std::tuple{2560, 1700, kGreen}, {1280, 850, kBlue}}) {
+      EXPECT_TRUE(WaitForScreen(server.display(), 30, [&](const Shot& s) {
+        return Shows(s, {{screen, w, h}}, rgb);
+      }, std::string("hack-large-") + (*shm ? "putimage-" : "shm-") + std::to_string(w)))
+          << hack.ErrorOutput();
+    }
+    hack.Signal(SIGTERM);
+    EXPECT_EQ(hack.Wait(5), 0);
+    EXPECT_EQ(hack.ErrorOutput(), "");
+  }
+}
+
+// The real daemon: activated, it starts the program on the window it gives,
+// the picture settles exactly, centred; deactivated, it ends the program at once.
+TEST(HackUnderXScreenSaver, OneMonitorShowsThePictureCentredAndDeactivationEndsIt) {
+  const std::string& display = XServer::Get().display();
+  Program program;
+  PrepareHack(program, 10000, 7, 10000, {{"a.bmp", 320, 240, kBlue}});
+  XScreenSaver daemon(display, program.folder() + "/lumivel --root");
+  ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
+  EXPECT_TRUE(WaitForScreen(display, 20, [](const Shot& s) {
+    return Shows(s, {{{0, 0, 1024, 768}, 320, 240}}, kBlue);
+  }, "xscreensaver-one")) << daemon.Log();
+  const std::vector<int> pids = daemon.HackPids();
+  ASSERT_EQ(pids.size(), 1u) << daemon.Log();
+  EXPECT_NE(daemon.Log().find("--root\" in pid"), std::string::npos);
+
+  ASSERT_EQ(daemon.Command("-deactivate"), 0);
+  const Clock::time_point deactivated = Clock::now();
+  while (!Ended(pids[0]) && SecondsSince(deactivated) < 5) Sleep(0.005);
+  EXPECT_TRUE(Ended(pids[0]));
+  std::printf("[ figure ] ended %.0f ms after xscreensaver-command -deactivate\n",
+              SecondsSince(deactivated) * 1000);
+  EXPECT_EQ(daemon.Log().find("Lumivel :"), std::string::npos) << daemon.Log();
+}
+
+// Two heads: one copy per head, side by side, each with the picture centred
+// on its own head; neither ends nor is started again.
+TEST(HackUnderXScreenSaver, TwoMonitorsShowThePictureCentredOnEachHead) {
+  const OwnXServer heads = OwnXServer::TwoHeads();
+  Program program;
+  PrepareHack(program, 10000, 7, 10000, {{"a.bmp", 320, 240, kGreen}});
+  XScreenSaver daemon(heads.display(), program.folder() + "/lumivel --root");
+  ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
+  const std::vector<Head> both = {{{0, 0, 800, 600}, 320, 240}, {{800, 0, 640, 480}, 320, 240}};
+  EXPECT_TRUE(WaitForScreen(heads.display(), 20, [&](const Shot& s) {
+    return Shows(s, both, kGreen);
+  }, "xscreensaver-two")) << daemon.Log();
+  Sleep(1.0);
+  const std::vector<int> pids = daemon.HackPids();
+  ASSERT_EQ(pids.size(), 2u) << daemon.Log();
+  for (int pid : pids) EXPECT_FALSE(Ended(pid)) << "both copies run";
+  EXPECT_TRUE(Shows(ScreenshotOf(heads.display()), both, kGreen));
+
+  ASSERT_EQ(daemon.Command("-deactivate"), 0);
+  const Clock::time_point deactivated = Clock::now();
+  while ((!Ended(pids[0]) || !Ended(pids[1])) && SecondsSince(deactivated) < 5) Sleep(0.005);
+  EXPECT_TRUE(Ended(pids[0]) && Ended(pids[1]));
+  EXPECT_EQ(daemon.Log().find("Lumivel :"), std::string::npos) << daemon.Log();
+}
+
+// Its messages land in the daemon's log, and the daemon sees the exit code.
+TEST(HackUnderXScreenSaver, EmptyFolderIsSaidInTheLogWithExitCodeTwo) {
+  const std::string& display = XServer::Get().display();
+  Program program;
+  PrepareHack(program, 1000, 1, 10000, {});
+  XScreenSaver daemon(display, program.folder() + "/lumivel --root");
+  ASSERT_EQ(daemon.Command("-activate"), 0);
+  const std::string line = "Lumivel : Le répertoire " +
+                           Program::WindowsPath(program.PictureFolder()) +
+                           "\\ ne contient pas d'images\n";
+  const Clock::time_point start = Clock::now();
+  while (daemon.Log().find("exited abnormally with status 2") == std::string::npos &&
+         SecondsSince(start) < 15)
+    Sleep(0.1);
+  EXPECT_NE(daemon.Log().find(line), std::string::npos) << daemon.Log();
+  EXPECT_NE(daemon.Log().find("exited abnormally with status 2"), std::string::npos);
+  EXPECT_TRUE(FindWindows("Lumivel").empty());
+}
+
+}  // namespace
+}  // namespace lumivel::e2e
