@@ -14,16 +14,18 @@ cd "$(dirname "$0")/.."
 mode=${1:-tests}
 program_packages=(
   cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev libxcb-xinerama0-dev
-  fonts-dejavu-core
+  libxcb-shm0-dev fonts-dejavu-core
 )
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; cpack needs file for it.
 package_packages=(dpkg-dev file)
 # The install check also validates the man page, the desktop entry and the XML. The end-to-end
-# tests run Xephyr (two monitors) and openbox with xlogo (x11-apps) as the other window.
+# tests run Xephyr (two monitors) and openbox with xlogo (x11-apps) as the other window, and
+# the XScreenSaver daemon with its GL hacks (glslideshow, the hack mode's peer).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
   x11-utils xserver-xephyr openbox x11-apps clang libclang-rt-14-dev
   "${package_packages[@]}" desktop-file-utils libxml2-utils groff-base
+  xscreensaver xscreensaver-data xscreensaver-gl x11-xserver-utils
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;
