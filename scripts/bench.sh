@@ -59,3 +59,9 @@ if [ -f bench/system/run.sh ]; then
   echo "== System figures (bench/system/run.sh)"
   bash bench/system/run.sh --build "$PWD/$build" "${system_args[@]}"
 fi
+
+if [ -f bench/system/hack_run.sh ] && [ "$(id -u)" -eq 0 ]; then
+  echo
+  echo "== Hack mode under XScreenSaver (bench/system/hack_run.sh)"
+  bash bench/system/hack_run.sh --build "$PWD/$build"
+fi
