@@ -25,8 +25,7 @@ std::optional<Invocation> WindowIdOption(const std::vector<std::string>& argumen
   if (it == arguments.end()) return std::nullopt;
   if (it + 1 == arguments.end()) return Bad(*it + " attend le numéro d'une fenêtre");
   if (const std::optional<std::uint32_t> id = ParseWindowId(*(it + 1))) return InWindow(*id);
-  return Bad(*it + " attend le numéro d'une fenêtre (0x... ou décimal), pas « " + *(it + 1) +
-             " »");
+  return Bad(*it + " attend le numéro d'une fenêtre (0x... ou décimal), pas « " + *(it + 1) + " »");
 }
 
 std::string Joined(const std::vector<std::string>& arguments) {

@@ -50,7 +50,8 @@ std::optional<int> QtHackEventLoop::RunWindow(WindowHandlers& window) {
                      [this] { Dispatch([](WindowHandlers&) { EndProgram(kExitNormal); }); });
   }
   waiting_for_screen_ = !screen_.Viewable();
-  if (waiting_for_screen_) QTimer::singleShot(kWindowWaitMs, app_.get(), [this] { OnWindowOnScreen(); });
+  if (waiting_for_screen_)
+    QTimer::singleShot(kWindowWaitMs, app_.get(), [this] { OnWindowOnScreen(); });
   const int w = screen_.WidthPixels(), h = screen_.HeightPixels();
   Dispatch([w, h](WindowHandlers& f) { f.OnResize(w, h); });
   if (ended_) return exit_code_;
@@ -89,7 +90,8 @@ void QtHackEventLoop::OnHostEvents() {
   if (!news.exposed.Empty()) screen_.Repaint(window_->ShowCanvas(), news.exposed);
   if (news.mapped) QTimer::singleShot(0, app_.get(), [this] { OnWindowOnScreen(); });
   // Waiting for the server may queue news that the socket no longer announces.
-  if (screen_.HasNews() || screen_.Gone()) QTimer::singleShot(0, app_.get(), [this] { OnHostEvents(); });
+  if (screen_.HasNews() || screen_.Gone())
+    QTimer::singleShot(0, app_.get(), [this] { OnHostEvents(); });
 }
 
 void QtHackEventLoop::Dispatch(const WindowEvent& event) {

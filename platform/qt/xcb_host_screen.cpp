@@ -196,8 +196,9 @@ void XcbHostScreen::OnEvent(const xcb_generic_event_t& event) {
   switch (event.response_type & 0x7F) {
     case 0: {
       const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-      const bool window_gone = (error.error_code == kBadWindow ||
-                                error.error_code == kBadDrawable) && error.resource_id == window_;
+      const bool window_gone =
+          (error.error_code == kBadWindow || error.error_code == kBadDrawable) &&
+          error.resource_id == window_;
       if (window_gone) {
         gone_ = true;
       } else if (!failure_) {
@@ -208,7 +209,8 @@ void XcbHostScreen::OnEvent(const xcb_generic_event_t& event) {
       break;
     }
     case XCB_DESTROY_NOTIFY:
-      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window_) gone_ = true;
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window_)
+        gone_ = true;
       break;
     case XCB_CONFIGURE_NOTIFY: {
       const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
@@ -237,10 +239,11 @@ void XcbHostScreen::OnEvent(const xcb_generic_event_t& event) {
 }
 
 void XcbHostScreen::Put(const Canvas& canvas, PixelRect part) {
-  part = part.Intersect({0, 0, std::min(canvas.WidthPixels(), width_),
-                         std::min(canvas.HeightPixels(), height_)});
+  part = part.Intersect(
+      {0, 0, std::min(canvas.WidthPixels(), width_), std::min(canvas.HeightPixels(), height_)});
   if (part.Empty()) return;
-  if (shm_available_ && (shm_.width != canvas.WidthPixels() || shm_.height != canvas.HeightPixels()))
+  if (shm_available_ &&
+      (shm_.width != canvas.WidthPixels() || shm_.height != canvas.HeightPixels()))
     shm_available_ = MakeSharedImage(canvas.WidthPixels(), canvas.HeightPixels());
   if (shm_available_) {
     PutShared(canvas, part);
@@ -254,12 +257,13 @@ void XcbHostScreen::PutShared(const Canvas& canvas, const PixelRect& part) {
   WaitForServer();
   const std::size_t bytes = std::size_t(part.Width()) * 4;
   for (int y = part.y0; y < part.y1; ++y)
-    std::memcpy(shm_.address + std::size_t(y) * shm_.width + part.x0, canvas.Row(y) + part.x0, bytes);
+    std::memcpy(shm_.address + std::size_t(y) * shm_.width + part.x0, canvas.Row(y) + part.x0,
+                bytes);
   xcb_shm_put_image(connection_, window_, gc_, std::uint16_t(shm_.width),
                     std::uint16_t(shm_.height), std::uint16_t(part.x0), std::uint16_t(part.y0),
                     std::uint16_t(part.Width()), std::uint16_t(part.Height()),
-                    std::int16_t(part.x0), std::int16_t(part.y0), depth_,
-                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_.segment, 0);
+                    std::int16_t(part.x0), std::int16_t(part.y0), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                    0, shm_.segment, 0);
   // Its reply comes once the server has read the image: the next frame waits
   // for it before writing into the shared memory again.
   in_flight_ = xcb_get_input_focus(connection_);

@@ -4,8 +4,8 @@
 // MIT-SHM where the server shares memory with us, else by PutImage requests
 // no longer than the server takes.
 
-#include <xcb/xcb.h>
 #include <xcb/shm.h>
+#include <xcb/xcb.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // What the command line and the host's variable ask of the program.
 
+#include "app/invocation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/invocation.h"
 
 namespace lumivel {
 namespace {
@@ -69,7 +69,8 @@ TEST(Invocation, AWindowThatNamesNoWindowIsSaidAndRunsNothing) {
       {{"--window-id", "4294967296"}, "", nullptr},
       {{"--window-id", "-5"}, "", nullptr},
       {{"--window-id", " 26"}, "", nullptr},
-      {{"--root"}, "racine",
+      {{"--root"},
+       "racine",
        "XSCREENSAVER_WINDOW ne désigne pas une fenêtre : « racine » (lumivel --help)"},
       {{}, "0x40000g", nullptr},
   };

@@ -41,12 +41,26 @@ TEST(RunModes, HelpAndVersionPrintAndEndWithoutADisplay) {
 TEST(RunModes, HelpTellsTheModesTheSettingsTheExitCodesAndHackMode) {
   ShowHarness h;
   const std::string help = RunProgram(h.program->platform(), *h.form, Parsed({"--help"})).printed;
-  for (const char* part :
-       {"Utilisation : lumivel", "/s", "/c", "/p", "Paramètres", "--root", "-root",
-        "--window-id", "XSCREENSAVER_WINDOW", "SIGTERM", "Lumivel.par", "à côté du programme",
-        "~/.config/lumivel/", "sortie d'erreur", "Codes de sortie", "0  fin normale",
-        "1  erreur d'exécution", "2  après un message du programme", "--version",
-        "\"Lumivel\" lumivel --root \\n\\"}) {
+  for (const char* part : {"Utilisation : lumivel",
+                           "/s",
+                           "/c",
+                           "/p",
+                           "Paramètres",
+                           "--root",
+                           "-root",
+                           "--window-id",
+                           "XSCREENSAVER_WINDOW",
+                           "SIGTERM",
+                           "Lumivel.par",
+                           "à côté du programme",
+                           "~/.config/lumivel/",
+                           "sortie d'erreur",
+                           "Codes de sortie",
+                           "0  fin normale",
+                           "1  erreur d'exécution",
+                           "2  après un message du programme",
+                           "--version",
+                           "\"Lumivel\" lumivel --root \\n\\"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.back(), '\n');

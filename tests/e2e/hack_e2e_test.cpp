@@ -65,7 +65,10 @@ struct Naming {
 void PrintTo(const Naming& n, std::ostream* os) { *os << n.name; }
 
 const Naming kNamings[] = {
-    {"window-id option", [](const TestWindow& w) { return std::vector<std::string>{"-window-id", w.IdText()}; },
+    {"window-id option",
+     [](const TestWindow& w) {
+       return std::vector<std::string>{"-window-id", w.IdText()};
+     },
      [](const TestWindow&) { return std::vector<std::string>{}; }},
     {"XSCREENSAVER_WINDOW and --root",
      [](const TestWindow&) { return std::vector<std::string>{"--root"}; },
@@ -87,9 +90,13 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
   const Shot before = ScreenshotOf(display);
   HackProcess hack(program, display, GetParam().arguments(window), GetParam().environment(window));
 
-  ASSERT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
-    return Shows(s, {{box, 200, 100}}, kBlue);
-  }, "hack-window")) << hack.ErrorOutput();
+  ASSERT_TRUE(WaitForScreen(
+      display, 15,
+      [&](const Shot& s) {
+        return Shows(s, {{box, 200, 100}}, kBlue);
+      },
+      "hack-window"))
+      << hack.ErrorOutput();
   const Shot shot = ScreenshotOf(display);
   long outside = 0;
   for (int y = 0; y < shot.height; ++y)
@@ -98,9 +105,13 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
   EXPECT_EQ(outside, 0) << "drawn outside the window";
 
   window.Resize(300, 240);
-  EXPECT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
-    return Shows(s, {{{box.x, box.y, 300, 240}, 200, 100}}, kBlue);
-  }, "hack-window-resized")) << hack.ErrorOutput();
+  EXPECT_TRUE(WaitForScreen(
+      display, 15,
+      [&](const Shot& s) {
+        return Shows(s, {{{box.x, box.y, 300, 240}, 200, 100}}, kBlue);
+      },
+      "hack-window-resized"))
+      << hack.ErrorOutput();
 
   window.Destroy();
   EXPECT_EQ(hack.Wait(5), 0);
@@ -118,17 +129,23 @@ TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
   const Box box{0, 0, 1024, 768};
   TestWindow window(display, box);
   HackProcess hack(program, display, {"--window-id", window.IdText()});
-  ASSERT_TRUE(WaitForScreen(display, 15, [&](const Shot& s) {
-    return Shows(s, {{box, 320, 240}}, kGreen);
-  }, "hack-expose-before"));
+  ASSERT_TRUE(WaitForScreen(
+      display, 15,
+      [&](const Shot& s) {
+        return Shows(s, {{box, 320, 240}}, kGreen);
+      },
+      "hack-expose-before"));
   {
     TestWindow cover(display, {300, 200, 400, 300}, true);
     Sleep(0.3);
     EXPECT_EQ(ScreenshotOf(display).Pixel(512, 384), 0xFFFFFFFFu) << "the cover is on top";
   }
-  EXPECT_TRUE(WaitForScreen(display, 2, [&](const Shot& s) {
-    return Shows(s, {{box, 320, 240}}, kGreen);
-  }, "hack-expose-after"));
+  EXPECT_TRUE(WaitForScreen(
+      display, 2,
+      [&](const Shot& s) {
+        return Shows(s, {{box, 320, 240}}, kGreen);
+      },
+      "hack-expose-after"));
 }
 
 // A signal in the middle of a long slide ends the program at once and
@@ -141,9 +158,11 @@ TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
     // The slowest slide: 4 pixels a frame, over 4 s across the screen.
     PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
     HackProcess hack(program, display, {"--root"});
-    ASSERT_TRUE(WaitForScreen(display, 15, [](const Shot& s) {
-      return s.width > 0 && s.Pixel(1023, 384) == (0xFF000000u | kBlue);
-    }, "hack-sliding")) << hack.ErrorOutput();
+    ASSERT_TRUE(WaitForScreen(
+        display, 15,
+        [](const Shot& s) { return s.width > 0 && s.Pixel(1023, 384) == (0xFF000000u | kBlue); },
+        "hack-sliding"))
+        << hack.ErrorOutput();
     Sleep(0.5);
     const Shot mid = ScreenshotOf(display);
     ASSERT_NE(mid.Pixel(512, 384), 0xFF000000u | kBlue) << "the slide is still on its way";
@@ -167,16 +186,25 @@ struct Problem {
 void PrintTo(const Problem& p, std::ostream* os) { *os << p.name; }
 
 const Problem kProblems[] = {
-    {"empty folder", [](Program& p) { PrepareHack(p, 1000, 1, 10000, {}); }, {"--root"}, 2,
+    {"empty folder",
+     [](Program& p) { PrepareHack(p, 1000, 1, 10000, {}); },
+     {"--root"},
+     2,
      [](const Program& p) {
        return "Lumivel : Le répertoire " + Program::WindowsPath(p.PictureFolder()) +
               "\\ ne contient pas d'images\n";
      }},
-    {"no settings", [](Program&) {}, {"-root"}, 2,
+    {"no settings",
+     [](Program&) {},
+     {"-root"},
+     2,
      [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué\n"); }},
     {"no such window",
-     [](Program& p) { PrepareHack(p, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}}); },
-     {"--window-id", "0x7ffffff0"}, 1,
+     [](Program& p) {
+       PrepareHack(p, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
+     },
+     {"--window-id", "0x7ffffff0"},
+     1,
      [](const Program&) {
        return std::string("Lumivel : la fenêtre 0x7ffffff0 n'existe pas sur l'écran X.\n");
      }},
@@ -187,7 +215,8 @@ const Problem kProblems[] = {
        std::fputs("pas une image\n", f);
        std::fclose(f);
      },
-     {"--root"}, 1,
+     {"--root"},
+     1,
      [](const Program&) { return std::string("Lumivel : Erreur d'exécution : "); }},
 };
 
@@ -232,12 +261,14 @@ TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSh
     Program program;
     PrepareHack(program, 1500, 1, 2000,
                 {{"a.bmp", 2560, 1700, kGreen}, {"b.bmp", 1280, 850, kBlue}});
-    HackProcess hack(program, server.display(), {"--root"},
-                     {std::string("LUMIVEL_NO_SHM=") + shm});
+    HackProcess hack(program, server.display(), {"--root"}, {std::string("LUMIVEL_NO_SHM=") + shm});
     for (const auto& [w, h, rgb] : {std::tuple{2560, 1700, kGreen}, {1280, 850, kBlue}}) {
-      EXPECT_TRUE(WaitForScreen(server.display(), 30, [&](const Shot& s) {
-        return Shows(s, {{screen, w, h}}, rgb);
-      }, std::string("hack-large-") + (*shm ? "putimage-" : "shm-") + std::to_string(w)))
+      EXPECT_TRUE(WaitForScreen(
+          server.display(), 30,
+          [&](const Shot& s) {
+            return Shows(s, {{screen, w, h}}, rgb);
+          },
+          std::string("hack-large-") + (*shm ? "putimage-" : "shm-") + std::to_string(w)))
           << hack.ErrorOutput();
     }
     hack.Signal(SIGTERM);
@@ -254,9 +285,13 @@ TEST(HackUnderXScreenSaver, OneMonitorShowsThePictureCentredAndDeactivationEndsI
   PrepareHack(program, 10000, 7, 10000, {{"a.bmp", 320, 240, kBlue}});
   XScreenSaver daemon(display, program.folder() + "/lumivel --root");
   ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
-  EXPECT_TRUE(WaitForScreen(display, 20, [](const Shot& s) {
-    return Shows(s, {{{0, 0, 1024, 768}, 320, 240}}, kBlue);
-  }, "xscreensaver-one")) << daemon.Log();
+  EXPECT_TRUE(WaitForScreen(
+      display, 20,
+      [](const Shot& s) {
+        return Shows(s, {{{0, 0, 1024, 768}, 320, 240}}, kBlue);
+      },
+      "xscreensaver-one"))
+      << daemon.Log();
   const std::vector<int> pids = daemon.HackPids();
   ASSERT_EQ(pids.size(), 1u) << daemon.Log();
   EXPECT_NE(daemon.Log().find("--root\" in pid"), std::string::npos);
@@ -279,9 +314,10 @@ TEST(HackUnderXScreenSaver, TwoMonitorsShowThePictureCentredOnEachHead) {
   XScreenSaver daemon(heads.display(), program.folder() + "/lumivel --root");
   ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
   const std::vector<Head> both = {{{0, 0, 800, 600}, 320, 240}, {{800, 0, 640, 480}, 320, 240}};
-  EXPECT_TRUE(WaitForScreen(heads.display(), 20, [&](const Shot& s) {
-    return Shows(s, both, kGreen);
-  }, "xscreensaver-two")) << daemon.Log();
+  EXPECT_TRUE(WaitForScreen(
+      heads.display(), 20, [&](const Shot& s) { return Shows(s, both, kGreen); },
+      "xscreensaver-two"))
+      << daemon.Log();
   Sleep(1.0);
   const std::vector<int> pids = daemon.HackPids();
   ASSERT_EQ(pids.size(), 2u) << daemon.Log();

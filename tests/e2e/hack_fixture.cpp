@@ -119,8 +119,8 @@ OwnXServer OwnXServer::Xvfb(const std::string& screen) {
 }
 
 OwnXServer OwnXServer::TwoHeads() {
-  return OwnXServer({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600",
-                     "-screen", "640x480", "-ac", "-nolisten", "tcp", "-noreset"},
+  return OwnXServer({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen",
+                     "640x480", "-ac", "-nolisten", "tcp", "-noreset"},
                     XServer::Get().display());
 }
 
@@ -130,9 +130,9 @@ OwnXServer::OwnXServer(OwnXServer&& other) noexcept
 OwnXServer::~OwnXServer() { Stop(pid_); }
 
 Shot ScreenshotOf(const std::string& display, const std::string& name) {
-  const std::string file = (fs::temp_directory_path() /
-                            ("lumivel-hack-shot-" + std::to_string(getpid()) + ".ppm"))
-                               .string();
+  const std::string file =
+      (fs::temp_directory_path() / ("lumivel-hack-shot-" + std::to_string(getpid()) + ".ppm"))
+          .string();
   ShellOn(display, "xwd -root -silent | convert xwd:- -depth 8 ppm:" + Quote(file));
   if (const char* folder = std::getenv("LUMIVEL_E2E_SHOTS"); folder && !name.empty())
     Shell("convert " + Quote(file) + " " + Quote(std::string(folder) + "/" + name + ".png"));
@@ -221,9 +221,9 @@ HackProcess::HackProcess(const Program& program, const std::string& display,
                          const std::vector<std::string>& environment) {
   std::vector<std::string> command = {program.folder() + "/lumivel"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env = {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + program.RuntimeFolder(),
-                                  "HOME=" + program.folder(), "LANG=C.UTF-8",
-                                  "XSCREENSAVER_WINDOW="};
+  std::vector<std::string> env = {
+      "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + program.RuntimeFolder(),
+      "HOME=" + program.folder(), "LANG=C.UTF-8", "XSCREENSAVER_WINDOW="};
   env.insert(env.end(), environment.begin(), environment.end());
   pid_ = Spawn(command, env, dir_.File("stderr"));
 }
@@ -258,14 +258,13 @@ XScreenSaver::XScreenSaver(const std::string& display, const std::string& progra
     : display_(display) {
   home_.Write(".xscreensaver",
               "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
-              "timeout: 1:00:00\ncycle: 1:00:00\nprograms: \\\n  \"Lumivel\" " + program_line +
-                  " \\n\\\n");
+              "timeout: 1:00:00\ncycle: 1:00:00\nprograms: \\\n  \"Lumivel\" " +
+                  program_line + " \\n\\\n");
   test::GiveTo(home_.path(), kHackUser);
-  pid_ = Spawn({"setpriv", "--reuid=" + std::to_string(kHackUser),
-                "--regid=" + std::to_string(kHackUser), "--clear-groups", "xscreensaver",
-                "-no-splash", "-verbose"},
-               {"DISPLAY=" + display, "HOME=" + home_.path(), "XSCREENSAVER_WINDOW="},
-               home_.File("log"));
+  pid_ = Spawn(
+      {"setpriv", "--reuid=" + std::to_string(kHackUser), "--regid=" + std::to_string(kHackUser),
+       "--clear-groups", "xscreensaver", "-no-splash", "-verbose"},
+      {"DISPLAY=" + display, "HOME=" + home_.path(), "XSCREENSAVER_WINDOW="}, home_.File("log"));
   for (int i = 0; i < 100 && Command("-version") != 0; ++i) Sleep(0.1);
 }
 
@@ -278,8 +277,8 @@ XScreenSaver::~XScreenSaver() {
 }
 
 int XScreenSaver::Command(const std::string& option) {
-  return ShellOn(display_, AsHackUser(home_.path()) + "xscreensaver-command " + option +
-                               " >/dev/null 2>&1")
+  return ShellOn(display_,
+                 AsHackUser(home_.path()) + "xscreensaver-command " + option + " >/dev/null 2>&1")
       .code;
 }
 

@@ -17,7 +17,7 @@
 namespace lumivel::e2e {
 
 constexpr std::uint32_t kShowBackground = 0xFF050000u;  // RGB(5, 0, 0)
-constexpr uid_t kHackUser = 65534;  // the daemon refuses to run as root
+constexpr uid_t kHackUser = 65534;                      // the daemon refuses to run as root
 
 // An X server started for one test and stopped with it.
 class OwnXServer {

@@ -1,11 +1,11 @@
 // Every message also as one line of standard error, before its box.
 
+#include "platform/logged_message_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/logged_message_boxes.h"
 
 namespace lumivel {
 namespace {

@@ -1,10 +1,11 @@
 // Sleeps that end the program once a stop is requested.
 
+#include "platform/stoppable_clock.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/stoppable_clock.h"
 
 namespace lumivel {
 namespace {

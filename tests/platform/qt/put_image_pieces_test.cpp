@@ -26,8 +26,8 @@ TEST(PutImagePieces, EachFitsOneRequestAndTogetherTheyCoverThePartOnce) {
       {{0, 0, 3, 3}, 24 + 4, 9},  // one pixel a request
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.part.Width() << "x" << c.part.Height() << " in "
-                                    << c.max_bytes << " bytes");
+    SCOPED_TRACE(testing::Message()
+                 << c.part.Width() << "x" << c.part.Height() << " in " << c.max_bytes << " bytes");
     const std::vector<PixelRect> pieces = qt::PutImagePieces(c.part, c.max_bytes);
     EXPECT_EQ(pieces.size(), c.pieces);
     std::vector<int> covered(std::size_t(c.part.Area()), 0);
