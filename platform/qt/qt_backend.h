@@ -7,8 +7,8 @@
 
 #include "platform/instance_lock.h"
 #include "platform/logged_message_boxes.h"
-#include "platform/platform.h"
 #include "platform/posix/posix_instance_lock.h"
+#include "platform/platform.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"

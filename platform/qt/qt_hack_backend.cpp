@@ -25,8 +25,18 @@ QtHackBackend::QtHackBackend(int argc, char** argv, HostWindow host_window)
       clock_(steady_, stop_),
       files_(DriveTable::Default(), posix::System()),
       decoder_(MakeQtPictureDecoder()),
-      platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
-                posix::System().folders,   random_, lock_,  *decoder_, events_,   nullptr} {}
+      platform_{JoinArguments(argc, argv),
+                screen_,
+                clock_,
+                timer_,
+                messages_,
+                files_,
+                posix::System().folders,
+                random_,
+                lock_,
+                *decoder_,
+                events_,
+                nullptr} {}
 
 QtHackBackend::~QtHackBackend() = default;
 
