@@ -88,7 +88,8 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
   const Box box{100, 50, 640, 400};
   TestWindow window(display, box);
   const Shot before = ScreenshotOf(display);
-  HackProcess hack(program, display, GetParam().arguments(window), GetParam().environment(window));
+  StartedProgram hack(program, display, GetParam().arguments(window),
+                      GetParam().environment(window));
 
   ASSERT_TRUE(WaitForScreen(
       display, 15,
@@ -128,7 +129,7 @@ TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
   PrepareHack(program, 10000, 7, 2000, {{"a.bmp", 320, 240, kGreen}});
   const Box box{0, 0, 1024, 768};
   TestWindow window(display, box);
-  HackProcess hack(program, display, {"--window-id", window.IdText()});
+  StartedProgram hack(program, display, {"--window-id", window.IdText()});
   ASSERT_TRUE(WaitForScreen(
       display, 15,
       [&](const Shot& s) {
@@ -157,7 +158,7 @@ TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
     Program program;
     // The slowest slide: 4 pixels a frame, over 4 s across the screen.
     PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
-    HackProcess hack(program, display, {"--root"});
+    StartedProgram hack(program, display, {"--root"});
     ASSERT_TRUE(WaitForScreen(
         display, 15,
         [](const Shot& s) { return s.width > 0 && s.Pixel(1023, 384) == (0xFF000000u | kBlue); },
@@ -228,7 +229,7 @@ TEST_P(HackProblem, GoesToStandardErrorOnlyAndEndsWithItsCode) {
   const Problem& p = GetParam();
   Program program;
   p.prepare(program);
-  HackProcess hack(program, XServer::Get().display(), p.arguments);
+  StartedProgram hack(program, XServer::Get().display(), p.arguments);
   EXPECT_EQ(hack.Wait(10), p.exit_code);
   const std::string line = p.line(program);
   const std::string said = hack.ErrorOutput();
@@ -244,7 +245,7 @@ TEST(HackInAWindow, SixteenBitScreenIsARunTimeErrorThatSaysWhy) {
   const OwnXServer server = OwnXServer::Xvfb("640x480x16");
   Program program;
   PrepareHack(program, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
-  HackProcess hack(program, server.display(), {"--root"});
+  StartedProgram hack(program, server.display(), {"--root"});
   EXPECT_EQ(hack.Wait(10), 1);
   EXPECT_NE(hack.ErrorOutput().find("profondeur 16"), std::string::npos) << hack.ErrorOutput();
   EXPECT_NE(hack.ErrorOutput().find("il lui faut 24 ou 32 bits TrueColor"), std::string::npos);
@@ -261,7 +262,8 @@ TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSh
     Program program;
     PrepareHack(program, 1500, 1, 2000,
                 {{"a.bmp", 2560, 1700, kGreen}, {"b.bmp", 1280, 850, kBlue}});
-    HackProcess hack(program, server.display(), {"--root"}, {std::string("LUMIVEL_NO_SHM=") + shm});
+    StartedProgram hack(program, server.display(), {"--root"},
+                        {std::string("LUMIVEL_NO_SHM=") + shm});
     for (const auto& [w, h, rgb] : {std::tuple{2560, 1700, kGreen}, {1280, 850, kBlue}}) {
       EXPECT_TRUE(WaitForScreen(
           server.display(), 30,

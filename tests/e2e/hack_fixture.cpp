@@ -216,30 +216,31 @@ void TestWindow::Destroy() {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
-HackProcess::HackProcess(const Program& program, const std::string& display,
-                         const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment) {
+StartedProgram::StartedProgram(const Program& program, const std::string& display,
+                               const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
   std::vector<std::string> command = {program.folder() + "/lumivel"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {
-      "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + program.RuntimeFolder(),
-      "HOME=" + program.folder(), "LANG=C.UTF-8", "XSCREENSAVER_WINDOW="};
+      "DISPLAY=" + display,       "XDG_RUNTIME_DIR=" + program.RuntimeFolder(),
+      "HOME=" + program.folder(), "LANG=C.UTF-8",
+      "QT_QPA_PLATFORM=xcb",      "XSCREENSAVER_WINDOW="};
   env.insert(env.end(), environment.begin(), environment.end());
   pid_ = Spawn(command, env, dir_.File("stderr"));
 }
 
-HackProcess::~HackProcess() {
+StartedProgram::~StartedProgram() {
   if (!exit_code_) Stop(pid_);
 }
 
-std::optional<int> HackProcess::Wait(double seconds) {
+std::optional<int> StartedProgram::Wait(double seconds) {
   if (!exit_code_) exit_code_ = WaitFor(pid_, seconds);
   return exit_code_;
 }
 
-void HackProcess::Signal(int signal) { kill(pid_, signal); }
+void StartedProgram::Signal(int signal) { kill(pid_, signal); }
 
-std::string HackProcess::ErrorOutput() const { return test::ReadAll(dir_.File("stderr")); }
+std::string StartedProgram::ErrorOutput() const { return test::ReadAll(dir_.File("stderr")); }
 
 void PrepareHack(Program& program, int interval, int transition, int delay,
                  const std::vector<HackPicture>& pictures) {

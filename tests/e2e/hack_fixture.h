@@ -66,13 +66,13 @@ class TestWindow {
 
 // The program started by hand from a Program's folder, with its standard
 // error in a file.
-class HackProcess {
+class StartedProgram {
  public:
   // `environment`: NAME=VALUE entries that replace or add to the defaults.
-  HackProcess(const Program& program, const std::string& display,
-              const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environment = {});
-  ~HackProcess();
+  StartedProgram(const Program& program, const std::string& display,
+                 const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment = {});
+  ~StartedProgram();
   std::optional<int> Wait(double seconds);
   void Signal(int signal);
   std::string ErrorOutput() const;
