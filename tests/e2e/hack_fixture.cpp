@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -286,12 +286,18 @@ int XScreenSaver::Command(const std::string& option) {
 std::string XScreenSaver::Log() const { return test::ReadAll(home_.File("log")); }
 
 std::vector<int> XScreenSaver::HackPids() const {
+  // Lines as: forked "/.../lumivel --root" in pid 1234 on window 0x600008
   std::vector<int> pids;
-  const std::string log = Log();
-  static const std::regex forked(R"(forked "[^"]*/lumivel [^"]*" in pid (\d+))");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), forked); it != std::sregex_iterator();
-       ++it)
-    pids.push_back(std::stoi((*it)[1]));
+  std::istringstream log(Log());
+  std::string line;
+  const std::string in_pid = "\" in pid ";
+  while (std::getline(log, line)) {
+    const std::size_t forked = line.find("forked \"");
+    const std::size_t at = line.find(in_pid);
+    if (forked == std::string::npos || at == std::string::npos) continue;
+    if (line.substr(forked, at - forked).find("/lumivel ") == std::string::npos) continue;
+    pids.push_back(std::atoi(line.c_str() + at + in_pid.size()));
+  }
   return pids;
 }
 
