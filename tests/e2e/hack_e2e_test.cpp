@@ -116,7 +116,7 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
 
   window.Destroy();
   EXPECT_EQ(hack.Wait(5), 0);
-  EXPECT_EQ(hack.ErrorOutput(), "");
+  EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Namings, HackInAWindow, ::testing::ValuesIn(kNamings));
@@ -172,7 +172,7 @@ TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
     EXPECT_EQ(hack.Wait(2), 0);
     std::printf("[ figure ] exit %.1f ms after the signal, in the middle of a slide\n",
                 SecondsSince(sent) * 1000);
-    EXPECT_EQ(hack.ErrorOutput(), "");
+    EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
   }
 }
 
@@ -193,13 +193,13 @@ const Problem kProblems[] = {
      2,
      [](const Program& p) {
        return "Lumivel : Le répertoire " + Program::WindowsPath(p.PictureFolder()) +
-              "\\ ne contient pas d'images\n";
+              "\\ ne contient pas d'images";
      }},
     {"no settings",
      [](Program&) {},
      {"-root"},
      2,
-     [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué\n"); }},
+     [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué"); }},
     {"no such window",
      [](Program& p) {
        PrepareHack(p, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
@@ -207,7 +207,7 @@ const Problem kProblems[] = {
      {"--window-id", "0x7ffffff0"},
      1,
      [](const Program&) {
-       return std::string("Lumivel : la fenêtre 0x7ffffff0 n'existe pas sur l'écran X.\n");
+       return std::string("Lumivel : la fenêtre 0x7ffffff0 n'existe pas sur l'écran X.");
      }},
     {"a picture that is no picture",
      [](Program& p) {
@@ -231,10 +231,9 @@ TEST_P(HackProblem, GoesToStandardErrorOnlyAndEndsWithItsCode) {
   p.prepare(program);
   StartedProgram hack(program, XServer::Get().display(), p.arguments);
   EXPECT_EQ(hack.Wait(10), p.exit_code);
-  const std::string line = p.line(program);
-  const std::string said = hack.ErrorOutput();
-  EXPECT_EQ(said.substr(0, line.size()), line) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  const std::vector<std::string> said = hack.ErrorLines();
+  ASSERT_EQ(said.size(), 1u) << hack.ErrorOutput();
+  EXPECT_EQ(said[0].substr(0, p.line(program).size()), p.line(program));
   EXPECT_TRUE(FindWindows("Lumivel").empty());
 }
 
@@ -275,7 +274,7 @@ TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSh
     }
     hack.Signal(SIGTERM);
     EXPECT_EQ(hack.Wait(5), 0);
-    EXPECT_EQ(hack.ErrorOutput(), "");
+    EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
   }
 }
 

@@ -242,6 +242,15 @@ void StartedProgram::Signal(int signal) { kill(pid_, signal); }
 
 std::string StartedProgram::ErrorOutput() const { return test::ReadAll(dir_.File("stderr")); }
 
+std::vector<std::string> StartedProgram::ErrorLines() const {
+  std::vector<std::string> lines;
+  std::istringstream text(ErrorOutput());
+  std::string line;
+  while (std::getline(text, line) && line.rfind("-----", 0) != 0 && line.rfind("==", 0) != 0)
+    lines.push_back(line);
+  return lines;
+}
+
 void PrepareHack(Program& program, int interval, int transition, int delay,
                  const std::vector<HackPicture>& pictures) {
   program.WriteSettings(interval, Program::WindowsPath(program.PictureFolder()) + "\\", transition,

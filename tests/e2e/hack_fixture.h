@@ -76,6 +76,8 @@ class StartedProgram {
   std::optional<int> Wait(double seconds);
   void Signal(int signal);
   std::string ErrorOutput() const;
+  // Its lines, without the report a sanitized build adds at the end.
+  std::vector<std::string> ErrorLines() const;
   int pid() const { return pid_; }
 
  private:

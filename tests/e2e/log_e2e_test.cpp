@@ -13,16 +13,14 @@ TEST(LogOnX, EachBoxIsAlsoALineOnStandardErrorBeforeItsOk) {
     const char* name;
     bool pictures;
     const char* box;
-    std::string (*line)(const Program&);
+    std::string (*line)(const Program&);  // without its line break
   } cases[] = {
       {"no settings", false, "^Lumivel$",
-       [](const Program&) {
-         return std::string("Lumivel : Le paramétrage n'a pas été effectué\n");
-       }},
+       [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué"); }},
       {"empty folder", true, "^Lumivel$",
        [](const Program& p) {
          return "Lumivel : Le répertoire " + Program::WindowsPath(p.PictureFolder()) +
-                "\\ ne contient pas d'images\n";
+                "\\ ne contient pas d'images";
        }},
   };
   for (const auto& c : cases) {
@@ -32,10 +30,10 @@ TEST(LogOnX, EachBoxIsAlsoALineOnStandardErrorBeforeItsOk) {
     StartedProgram run(program, XServer::Get().display(), {"/s"});
     const auto box = WaitForWindow(c.box, 10);
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(run.ErrorOutput(), c.line(program)) << "written while the box waits";
+    EXPECT_EQ(run.ErrorOutput(), c.line(program) + "\n") << "written while the box waits";
     Key("Return", *box);
     EXPECT_EQ(run.Wait(5), 2);
-    EXPECT_EQ(run.ErrorOutput(), c.line(program));
+    EXPECT_EQ(run.ErrorLines(), std::vector<std::string>{c.line(program)});
   }
 }
 
