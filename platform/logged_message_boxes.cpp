@@ -27,6 +27,10 @@ std::string MessageLine(const std::string& text, const std::string& title) {
   return OneLine(title) + " : " + OneLine(text);
 }
 
+void LoggedMessageBoxes::WriteNote(const std::string& line) {
+  log_.WriteLine(MessageLine(line, "Lumivel"));
+}
+
 void LoggedMessageBoxes::ShowErrorMessage(const std::string& text, const std::string& title) {
   log_.WriteLine(MessageLine(text, title));
   if (boxes_) boxes_->ShowErrorMessage(text, title);

@@ -16,6 +16,8 @@ class LoggedMessageBoxes final : public MessageBoxes {
   // a box (under a screen locker), the program must not wait for one.
   LoggedMessageBoxes(MessageBoxes* boxes, TextOutput& log) : boxes_(boxes), log_(log) {}
   void ShowErrorMessage(const std::string& text, const std::string& title) override;
+  // "Lumivel : line", in the log only: the boxes never see it.
+  void WriteNote(const std::string& line) override;
 
  private:
   MessageBoxes* boxes_;

@@ -25,7 +25,7 @@ while (($#)); do
 done
 log() { echo "$*" >&2; }
 [ "$(id -u)" -eq 0 ] || { log "run as root: the daemon runs as user 65534"; exit 2; }
-for tool in xscreensaver Xephyr Xvfb convert; do
+for tool in xscreensaver Xephyr Xvfb; do
   command -v $tool >/dev/null || { log "$tool is missing: scripts/setup.sh tests installs it"; exit 2; }
 done
 [ -x /usr/libexec/xscreensaver/glslideshow ] || { log "glslideshow is missing (xscreensaver-gl)"; exit 2; }
@@ -33,8 +33,9 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target lumivel hack_probe >&2
+cmake --build "$build" --target lumivel hack_probe system_pictures >&2
 probe=$build/bench/system/hack_probe
+made=$("$build/bench/system/system_pictures")
 
 work=$(mktemp -d /tmp/lumivel-hack.XXXXXX)
 chmod 755 "$work"
@@ -55,11 +56,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The same three photo-like JPEGs for both programs, and the program beside its settings.
+# The same photo-like 1920 x 1080 JPEGs for both programs, and the program beside its settings.
 mkdir -p "$work/pictures" "$work/prog" "$work/home"
-for i in 1 2 3; do
-  convert -seed $i -size 640x480 plasma:fractal -blur 0x2 -quality 90 "$work/pictures/p$i.jpg"
-done
+cp "$made"/jpeg1920/*.jpg "$work/pictures/"
 cp "$build/lumivel" "$work/prog/lumivel"
 folder="C:$(echo "$work/pictures/" | tr / '\\')"
 printf ' 20000 \r\n%s\r\n7\r\n 10000 \r\n' "$folder" >"$work/prog/Lumivel.par"

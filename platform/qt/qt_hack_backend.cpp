@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/decode/picture_decoder.h"
 #include "platform/posix/posix_system.h"
-#include "platform/qt/decode/qt_picture_decoder.h"
 
 namespace lumivel::qt {
 
@@ -24,19 +24,9 @@ QtHackBackend::QtHackBackend(int argc, char** argv, HostWindow host_window)
       stop_(signals_, screen_),
       clock_(steady_, stop_),
       files_(DriveTable::Default(), posix::System()),
-      decoder_(MakeQtPictureDecoder()),
-      platform_{JoinArguments(argc, argv),
-                screen_,
-                clock_,
-                timer_,
-                messages_,
-                files_,
-                posix::System().folders,
-                random_,
-                lock_,
-                *decoder_,
-                events_,
-                nullptr} {}
+      decoder_(MakePictureDecoder(posix::Opener())),
+      platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
+                posix::System().folders,   random_, lock_,  *decoder_, events_,   nullptr} {}
 
 QtHackBackend::~QtHackBackend() = default;
 

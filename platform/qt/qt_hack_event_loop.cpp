@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/dispatch.h"
+#include "platform/qt/qt_x11.h"
 
 namespace lumivel::qt {
 
@@ -32,8 +32,7 @@ QtHackEventLoop::~QtHackEventLoop() = default;
 
 std::optional<RuntimeError> QtHackEventLoop::OpenDisplay() {
   if (app_) return std::nullopt;
-  if (!std::getenv("DISPLAY"))
-    return RuntimeError("aucun écran n'est disponible (DISPLAY n'est pas défini).");
+  if (std::optional<RuntimeError> error = PrepareXDisplay()) return error;
   app_ = std::make_unique<QCoreApplication>(argc_, argv_);
   return screen_.Open();
 }

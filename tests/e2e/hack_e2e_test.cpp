@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/hack_fixture.h"
@@ -17,17 +17,27 @@ namespace lumivel::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+const Display& Shared() { return XServer::Get().screen(); }
+
+Launch With(const std::string& display, std::vector<std::string> environment) {
+  Launch launch = On(display);
+  launch.environment = std::move(environment);
+  return launch;
+}
+
 // Takes screenshots until `settled` holds for one; false after `seconds`.
-bool WaitForScreen(const std::string& display, double seconds,
+bool WaitForScreen(const Display& display, double seconds,
                    const std::function<bool(const Shot&)>& settled, const std::string& name) {
   const Clock::time_point start = Clock::now();
   while (SecondsSince(start) < seconds) {
-    if (settled(ScreenshotOf(display))) {
+    const Shot shot = ScreenshotOf(display);
+    if (settled(shot)) {
       ScreenshotOf(display, name);
       return true;
     }
@@ -37,7 +47,7 @@ bool WaitForScreen(const std::string& display, double seconds,
   return false;
 }
 
-// The picture centred on the background over each head, every pixel.
+// The picture centred on the background over a head, every pixel.
 struct Head {
   Box box;
   int picture_w, picture_h;
@@ -69,7 +79,7 @@ const Naming kNamings[] = {
      [](const TestWindow& w) {
        return std::vector<std::string>{"-window-id", w.IdText()};
      },
-     [](const TestWindow&) { return std::vector<std::string>{}; }},
+     [](const TestWindow&) { return std::vector<std::string>{"XSCREENSAVER_WINDOW"}; }},
     {"XSCREENSAVER_WINDOW and --root",
      [](const TestWindow&) { return std::vector<std::string>{"--root"}; },
      [](const TestWindow& w) {
@@ -82,14 +92,13 @@ class HackInAWindow : public ::testing::TestWithParam<Naming> {};
 // At the window's size, centred in it, and nowhere else on the screen; a new
 // size centres the next picture there; the window's end ends the program.
 TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
-  const std::string& display = XServer::Get().display();
+  const Display& display = Shared();
   Program program;
   PrepareHack(program, 1500, 1, 2000, {{"a.bmp", 200, 100, kBlue}});
   const Box box{100, 50, 640, 400};
-  TestWindow window(display, box);
+  TestWindow window(display.name(), box);
   const Shot before = ScreenshotOf(display);
-  StartedProgram hack(program, display, GetParam().arguments(window),
-                      GetParam().environment(window));
+  program.Start(GetParam().arguments(window), With(display.name(), GetParam().environment(window)));
 
   ASSERT_TRUE(WaitForScreen(
       display, 15,
@@ -97,7 +106,7 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
         return Shows(s, {{box, 200, 100}}, kBlue);
       },
       "hack-window"))
-      << hack.ErrorOutput();
+      << program.ErrorOutput();
   const Shot shot = ScreenshotOf(display);
   long outside = 0;
   for (int y = 0; y < shot.height; ++y)
@@ -112,11 +121,11 @@ TEST_P(HackInAWindow, ShowsThePicturesCentredInItFollowsItsSizeAndEndsWithIt) {
         return Shows(s, {{{box.x, box.y, 300, 240}, 200, 100}}, kBlue);
       },
       "hack-window-resized"))
-      << hack.ErrorOutput();
+      << program.ErrorOutput();
 
   window.Destroy();
-  EXPECT_EQ(hack.Wait(5), 0);
-  EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
+  EXPECT_EQ(program.Wait(5), 0);
+  EXPECT_EQ(OwnLines(program.ErrorOutput()), Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Namings, HackInAWindow, ::testing::ValuesIn(kNamings));
@@ -124,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Namings, HackInAWindow, ::testing::ValuesIn(kNamings));
 // A picture that another window covered comes back when it goes, without
 // waiting for the next picture.
 TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
-  const std::string& display = XServer::Get().display();
+  const Display& display = Shared();
   Program program;
   PrepareHack(program, 10000, 7, 2000, {{"a.bmp", 320, 240, kGreen}});
   const Box box{0, 0, 1024, 768};
-  TestWindow window(display, box);
-  StartedProgram hack(program, display, {"--window-id", window.IdText()});
+  TestWindow window(display.name(), box);
+  program.Start({"--window-id", window.IdText()}, On(display.name()));
   ASSERT_TRUE(WaitForScreen(
       display, 15,
       [&](const Shot& s) {
@@ -137,7 +146,7 @@ TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
       },
       "hack-expose-before"));
   {
-    TestWindow cover(display, {300, 200, 400, 300}, true);
+    TestWindow cover(display.name(), {300, 200, 400, 300}, true);
     Sleep(0.3);
     EXPECT_EQ(ScreenshotOf(display).Pixel(512, 384), 0xFFFFFFFFu) << "the cover is on top";
   }
@@ -152,27 +161,27 @@ TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
 // A signal in the middle of a long slide ends the program at once and
 // cleanly, long before the slide would have ended.
 TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
-  const std::string& display = XServer::Get().display();
+  const Display& display = Shared();
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
     Program program;
     // The slowest slide: 4 pixels a frame, over 4 s across the screen.
     PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
-    StartedProgram hack(program, display, {"--root"});
+    program.Start({"--root"}, On(display.name()));
     ASSERT_TRUE(WaitForScreen(
         display, 15,
         [](const Shot& s) { return s.width > 0 && s.Pixel(1023, 384) == (0xFF000000u | kBlue); },
         "hack-sliding"))
-        << hack.ErrorOutput();
+        << program.ErrorOutput();
     Sleep(0.5);
-    const Shot mid = ScreenshotOf(display);
-    ASSERT_NE(mid.Pixel(512, 384), 0xFF000000u | kBlue) << "the slide is still on its way";
+    ASSERT_NE(ScreenshotOf(display).Pixel(512, 384), 0xFF000000u | kBlue)
+        << "the slide is still on its way";
     const Clock::time_point sent = Clock::now();
-    hack.Signal(signal);
-    EXPECT_EQ(hack.Wait(2), 0);
+    program.Signal(signal);
+    EXPECT_EQ(program.Wait(2), 0);
     std::printf("[ figure ] exit %.1f ms after the signal, in the middle of a slide\n",
                 SecondsSince(sent) * 1000);
-    EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
+    EXPECT_EQ(OwnLines(program.ErrorOutput()), Lines{});
   }
 }
 
@@ -181,7 +190,7 @@ struct Problem {
   void (*prepare)(Program&);
   std::vector<std::string> arguments;
   int exit_code;
-  std::string (*line)(const Program&);
+  std::string (*line)(const Program&);  // how the line on standard error begins
 };
 
 void PrintTo(const Problem& p, std::ostream* os) { *os << p.name; }
@@ -199,7 +208,7 @@ const Problem kProblems[] = {
      [](Program&) {},
      {"-root"},
      2,
-     [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué"); }},
+     [](const Program&) { return std::string("Lumivel : aucun fichier Lumivel.par dans "); }},
     {"no such window",
      [](Program& p) {
        PrepareHack(p, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
@@ -223,68 +232,80 @@ const Problem kProblems[] = {
 
 class HackProblem : public ::testing::TestWithParam<Problem> {};
 
-// Nobody could dismiss a box under a locker: the line on standard error, no
+// Nobody could dismiss a box under a locker: the lines on standard error, no
 // window, and the usual exit code.
 TEST_P(HackProblem, GoesToStandardErrorOnlyAndEndsWithItsCode) {
   const Problem& p = GetParam();
   Program program;
   p.prepare(program);
-  StartedProgram hack(program, XServer::Get().display(), p.arguments);
-  EXPECT_EQ(hack.Wait(10), p.exit_code);
-  const std::vector<std::string> said = hack.ErrorLines();
-  ASSERT_EQ(said.size(), 1u) << hack.ErrorOutput();
-  EXPECT_EQ(said[0].substr(0, p.line(program).size()), p.line(program));
+  program.Start(p.arguments);
+  EXPECT_EQ(program.Wait(10), p.exit_code);
+  const Lines said = OwnLines(program.ErrorOutput());
+  ASSERT_FALSE(said.empty()) << program.ErrorOutput();
+  EXPECT_EQ(said[0].substr(0, p.line(program).size()), p.line(program)) << program.ErrorOutput();
   EXPECT_TRUE(FindWindows("Lumivel").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Problems, HackProblem, ::testing::ValuesIn(kProblems));
 
+// Without settings, the note of where they were looked for, then the box's line.
+TEST(HackProblem, MissingSettingsSayWhereTheyWereLookedForAndWhatTheBoxWouldSay) {
+  Program program;
+  program.Start({"--root"});
+  EXPECT_EQ(program.Wait(10), 2);
+  const Lines said = OwnLines(program.ErrorOutput());
+  ASSERT_EQ(said.size(), 2u) << program.ErrorOutput();
+  EXPECT_EQ(said[0].rfind("Lumivel : aucun fichier Lumivel.par dans " + program.folder(), 0), 0u);
+  EXPECT_EQ(said[1], "Lumivel : Le paramétrage n'a pas été effectué");
+}
+
 // A screen whose pixels are not the canvas's is refused, clearly.
 TEST(HackInAWindow, SixteenBitScreenIsARunTimeErrorThatSaysWhy) {
-  const OwnXServer server = OwnXServer::Xvfb("640x480x16");
+  const XServer server({"Xvfb", "-screen", "0", "640x480x16", "-nolisten", "tcp", "-noreset"});
   Program program;
   PrepareHack(program, 1000, 1, 10000, {{"a.bmp", 8, 8, kBlue}});
-  StartedProgram hack(program, server.display(), {"--root"});
-  EXPECT_EQ(hack.Wait(10), 1);
-  EXPECT_NE(hack.ErrorOutput().find("profondeur 16"), std::string::npos) << hack.ErrorOutput();
-  EXPECT_NE(hack.ErrorOutput().find("il lui faut 24 ou 32 bits TrueColor"), std::string::npos);
+  program.Start({"--root"}, On(server.display()));
+  EXPECT_EQ(program.Wait(10), 1);
+  const Lines said = OwnLines(program.ErrorOutput());
+  ASSERT_EQ(said.size(), 1u) << program.ErrorOutput();
+  EXPECT_NE(said[0].find("profondeur 16"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("il lui faut 24 ou 32 bits TrueColor"), std::string::npos);
 }
 
 // A screen larger than one request (16 MB) shows the same pixels through
 // shared memory and through PutImage requests: a picture of the screen's size,
 // then one of half its size, each slid in part by part.
 TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSharedMemory) {
-  const OwnXServer server = OwnXServer::Xvfb("2560x1700x24");
+  const XServer server({"Xvfb", "-screen", "0", "2560x1700x24", "-nolisten", "tcp", "-noreset"});
   const Box screen{0, 0, 2560, 1700};
   for (const char* shm : {"", "1"}) {
     SCOPED_TRACE(*shm ? "PutImage" : "MIT-SHM");
     Program program;
     PrepareHack(program, 1500, 1, 2000,
                 {{"a.bmp", 2560, 1700, kGreen}, {"b.bmp", 1280, 850, kBlue}});
-    StartedProgram hack(program, server.display(), {"--root"},
-                        {std::string("LUMIVEL_NO_SHM=") + shm});
+    program.Start({"--root"}, With(server.display(), {std::string("LUMIVEL_NO_SHM=") + shm}));
     for (const auto& [w, h, rgb] : {std::tuple{2560, 1700, kGreen}, {1280, 850, kBlue}}) {
       EXPECT_TRUE(WaitForScreen(
-          server.display(), 30,
+          server.screen(), 30,
           [&](const Shot& s) {
             return Shows(s, {{screen, w, h}}, rgb);
           },
           std::string("hack-large-") + (*shm ? "putimage-" : "shm-") + std::to_string(w)))
-          << hack.ErrorOutput();
+          << program.ErrorOutput();
     }
-    hack.Signal(SIGTERM);
-    EXPECT_EQ(hack.Wait(5), 0);
-    EXPECT_EQ(hack.ErrorLines(), std::vector<std::string>{});
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(5), 0);
+    EXPECT_EQ(OwnLines(program.ErrorOutput()), Lines{});
   }
 }
 
 // The real daemon: activated, it starts the program on the window it gives,
 // the picture settles exactly, centred; deactivated, it ends the program at once.
 TEST(HackUnderXScreenSaver, OneMonitorShowsThePictureCentredAndDeactivationEndsIt) {
-  const std::string& display = XServer::Get().display();
+  const Display& display = Shared();
   Program program;
   PrepareHack(program, 10000, 7, 10000, {{"a.bmp", 320, 240, kBlue}});
-  XScreenSaver daemon(display, program.folder() + "/lumivel --root");
+  XScreenSaver daemon(display.name(), program.folder() + "/lumivel --root");
   ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
   EXPECT_TRUE(WaitForScreen(
       display, 20,
@@ -309,21 +330,21 @@ TEST(HackUnderXScreenSaver, OneMonitorShowsThePictureCentredAndDeactivationEndsI
 // Two heads: one copy per head, side by side, each with the picture centred
 // on its own head; neither ends nor is started again.
 TEST(HackUnderXScreenSaver, TwoMonitorsShowThePictureCentredOnEachHead) {
-  const OwnXServer heads = OwnXServer::TwoHeads();
+  const TwoHeads heads;
   Program program;
   PrepareHack(program, 10000, 7, 10000, {{"a.bmp", 320, 240, kGreen}});
   XScreenSaver daemon(heads.display(), program.folder() + "/lumivel --root");
   ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
   const std::vector<Head> both = {{{0, 0, 800, 600}, 320, 240}, {{800, 0, 640, 480}, 320, 240}};
   EXPECT_TRUE(WaitForScreen(
-      heads.display(), 20, [&](const Shot& s) { return Shows(s, both, kGreen); },
+      heads.screen(), 20, [&](const Shot& s) { return Shows(s, both, kGreen); },
       "xscreensaver-two"))
       << daemon.Log();
   Sleep(1.0);
   const std::vector<int> pids = daemon.HackPids();
   ASSERT_EQ(pids.size(), 2u) << daemon.Log();
   for (int pid : pids) EXPECT_FALSE(Ended(pid)) << "both copies run";
-  EXPECT_TRUE(Shows(ScreenshotOf(heads.display()), both, kGreen));
+  EXPECT_TRUE(Shows(ScreenshotOf(heads.screen()), both, kGreen));
 
   ASSERT_EQ(daemon.Command("-deactivate"), 0);
   const Clock::time_point deactivated = Clock::now();
@@ -334,10 +355,10 @@ TEST(HackUnderXScreenSaver, TwoMonitorsShowThePictureCentredOnEachHead) {
 
 // Its messages land in the daemon's log, and the daemon sees the exit code.
 TEST(HackUnderXScreenSaver, EmptyFolderIsSaidInTheLogWithExitCodeTwo) {
-  const std::string& display = XServer::Get().display();
+  const Display& display = Shared();
   Program program;
   PrepareHack(program, 1000, 1, 10000, {});
-  XScreenSaver daemon(display, program.folder() + "/lumivel --root");
+  XScreenSaver daemon(display.name(), program.folder() + "/lumivel --root");
   ASSERT_EQ(daemon.Command("-activate"), 0);
   const std::string line = "Lumivel : Le répertoire " +
                            Program::WindowsPath(program.PictureFolder()) +

@@ -11,13 +11,12 @@ namespace {
 TEST(LogOnX, EachBoxIsAlsoALineOnStandardErrorBeforeItsOk) {
   const struct {
     const char* name;
-    bool pictures;
-    const char* box;
+    bool settings;
     std::string (*line)(const Program&);  // without its line break
   } cases[] = {
-      {"no settings", false, "^Lumivel$",
+      {"no settings", false,
        [](const Program&) { return std::string("Lumivel : Le paramétrage n'a pas été effectué"); }},
-      {"empty folder", true, "^Lumivel$",
+      {"empty folder", true,
        [](const Program& p) {
          return "Lumivel : Le répertoire " + Program::WindowsPath(p.PictureFolder()) +
                 "\\ ne contient pas d'images";
@@ -26,14 +25,17 @@ TEST(LogOnX, EachBoxIsAlsoALineOnStandardErrorBeforeItsOk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Program program;
-    if (c.pictures) PrepareHack(program, 1000, 1, 10000, {});
-    StartedProgram run(program, XServer::Get().display(), {"/s"});
-    const auto box = WaitForWindow(c.box, 10);
+    if (c.settings) PrepareHack(program, 1000, 1, 10000, {});
+    program.Start({"/s"});
+    const auto box = WaitForWindow("^Lumivel$", 10);
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(run.ErrorOutput(), c.line(program) + "\n") << "written while the box waits";
+    // Written while the box waits; without settings, after the note of where they were looked for.
+    const std::vector<std::string> before = OwnLines(program.ErrorOutput());
+    ASSERT_FALSE(before.empty()) << program.ErrorOutput();
+    EXPECT_EQ(before.back(), c.line(program));
     Key("Return", *box);
-    EXPECT_EQ(run.Wait(5), 2);
-    EXPECT_EQ(run.ErrorLines(), std::vector<std::string>{c.line(program)});
+    EXPECT_EQ(program.Wait(5), 2);
+    EXPECT_EQ(OwnLines(program.ErrorOutput()), before);
   }
 }
 

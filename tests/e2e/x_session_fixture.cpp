@@ -388,6 +388,10 @@ void Program::Kill() {
   }
 }
 
+void Program::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 CommandResult Shell(const std::string& command) { return Shared().Shell(command); }
 Shot Screenshot() { return Shared().Screenshot(); }
 std::vector<std::string> FindWindows(const std::string& name_regex) {

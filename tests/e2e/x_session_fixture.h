@@ -145,6 +145,8 @@ class Program {
   std::optional<int> Wait(double seconds);
   bool Running();
   void Kill();
+  // Sends it a signal, as a host or a session ending it does.
+  void Signal(int signal);
 
  private:
   void Spawn(const std::vector<std::string>& command, const Launch& launch);

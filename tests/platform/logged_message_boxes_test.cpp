@@ -16,6 +16,7 @@ struct Journal final : public TextOutput, public MessageBoxes {
   void ShowErrorMessage(const std::string& text, const std::string& title) override {
     entries.push_back("box: " + title + " / " + text);
   }
+  void WriteNote(const std::string& line) override { entries.push_back("note: " + line); }
   std::vector<std::string> entries;
 };
 
@@ -40,12 +41,15 @@ TEST(MessageLine, TitleAndTextOnOneLine) {
   for (const auto& c : cases) EXPECT_EQ(MessageLine(c.text, c.title), c.line) << c.text;
 }
 
-TEST(LoggedMessageBoxes, LogsEachMessageBeforeItsBox) {
+// A note is a line of the log alone: the boxes' own note would write it twice.
+TEST(LoggedMessageBoxes, LogsEachMessageBeforeItsBoxAndEachNoteOnce) {
   Journal journal;
   LoggedMessageBoxes messages(&journal, journal);
+  messages.WriteNote("aucun fichier Lumivel.par dans /usr/bin/\n");
   messages.ShowErrorMessage("première\r\nligne", "Lumivel");
   messages.ShowErrorMessage("deuxième", "Affichage");
   EXPECT_EQ(journal.entries, (std::vector<std::string>{
+                                 "log: Lumivel : aucun fichier Lumivel.par dans /usr/bin/ ",
                                  "log: Lumivel : première ligne",
                                  "box: Lumivel / première\r\nligne",
                                  "log: Affichage : deuxième",
