@@ -28,10 +28,12 @@ fenêtre. Une copie par écran tourne côte à côte. Les messages vont sur la
 sortie d'erreur seulement, sans boîte. Dans ~/.xscreensaver :
   programs: "Lumivel" lumivel --root \n\
 
-Paramètres : le fichier Lumivel.par, à côté du programme, ou dans
-~/.config/lumivel/ quand le dossier du programme n'est pas accessible en
-écriture. Le diaporama le lit au démarrage ; sans lui, il dit « Le paramétrage
-n'a pas été effectué » et se termine.
+Paramètres : le fichier Lumivel.par, cherché à côté du programme, puis dans
+~/.config/lumivel/ ($XDG_CONFIG_HOME/lumivel/). La boîte « Paramètres » l'écrit
+là où elle l'a lu ; sans fichier, à côté du programme quand ce dossier est
+accessible en écriture, sinon dans ~/.config/lumivel/. Le diaporama le lit au
+démarrage ; sans lui, il dit « Le paramétrage n'a pas été effectué » et se
+termine.
 
 Chaque message est aussi écrit sur la sortie d'erreur, sur une ligne :
   Lumivel : Le paramétrage n'a pas été effectué

@@ -1,13 +1,14 @@
-// Runs a command that starts a screen saver (xscreensaver-command -activate)
-// and watches the heads of the X server until each shows a picture pixel (a
-// colour well away from black and from the show's background RGB(5, 0, 0)):
-// the middle row and the middle column of every head, read in one round trip.
+// Runs a command that starts a screen saver (xscreensaver-command -activate,
+// or the hack itself, which is ended with SIGTERM once seen) and watches the heads of the X server
+// until each shows a picture pixel (a colour well away from black and from the show's background
+// RGB(5, 0, 0)): the middle row and the middle column of every head, read in one round trip.
 //
 //   hack_probe --head X,Y,W,H [--head ...] [--timeout S] -- command args...
 //
 // Times are milliseconds from just before the command's exec, dated at the
 // middle of the round trip that saw them.
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
@@ -114,7 +115,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < heads.size(); ++i)
       if (seen[i] && !at[i]) at[i] = Ms(start, sent + (back - sent) / 2);
   }
-  waitpid(pid, nullptr, 0);
+  // A command that is the program itself is ended once it has been seen.
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   double first_ms = -1, all_ms = 0;
   bool all_seen = true;
   std::string each;

@@ -158,6 +158,13 @@ lumivel="\"Lumivel\" $work/prog/lumivel --root"
 gl="GL: \"GLSlideshow\" glslideshow --root"
 start_server Xvfb -screen 0 1024x768x24
 one=$display
+# The program's own part: its exec to its first picture, started by hand on the root window.
+log "by hand: $runs starts of lumivel --root"
+for ((i = 1; i <= runs; i++)); do
+  DISPLAY=$one "$probe" --head 0,0,1024,768 -- setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME="$work/home" "$work/prog/lumivel" --root 2>/dev/null | grep RESULT >>"$work/by-hand.times" || true
+  sleep 0.3
+done
 log "one monitor: $runs activations each"
 measure lumivel-1 "$one" "0,0,1024,768" "$lumivel"
 measure glslideshow-1 "$one" "0,0,1024,768" "$gl"
@@ -171,7 +178,7 @@ measure lumivel-2 "$two" "0,0,800,600 800,0,640,480" "$lumivel"
 measure glslideshow-2 "$two" "0,0,800,600 800,0,640,480" "$gl"
 
 echo
-echo "Hack mode under XScreenSaver $(xscreensaver -version 2>/dev/null | awk '{print $2; exit}'): $(nproc) CPUs,"\
+echo "Hack mode under XScreenSaver $(xscreensaver -version 2>&1 | awk '{print $2; exit}'): $(nproc) CPUs,"\
   "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); medians of $runs activations."
 echo
 printf '| %-44s | %10s | %10s |\n' "measurement" "Lumivel" "glslideshow"
@@ -184,6 +191,10 @@ for n in 1 2; do
     a=$(field first_ms <"$work/lumivel-$n.times" | median)
     b=$(field first_ms <"$work/glslideshow-$n.times" | median)
     printf '| %-44s | %7s ms | %7s ms |\n' "  to the first head's picture" "$a" "$b"
+  fi
+  if [ $n = 1 ]; then
+    a=$(field all_ms <"$work/by-hand.times" | median)
+    printf '| %-44s | %7s ms | %10s |\n' "  of it lumivel --root by hand: exec to picture" "$a" ""
   fi
   for kind in cpu sched; do
     a=$(cat "$work/lumivel-$n.$kind" 2>/dev/null || echo n/a)

@@ -82,6 +82,11 @@ std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_req
 XcbHostScreen::~XcbHostScreen() {
   if (!connection_) return;
   DropSharedImage();
+  // The window as its own background shows it: the root is the desktop again,
+  // and whoever draws on it hears of the exposure.
+  if (window_ && !gone_) xcb_clear_area(connection_, 1, window_, 0, 0, 0, 0);
+  // Done before the process ends: whoever sees it gone sees the window cleared.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   xcb_disconnect(connection_);
 }
 

@@ -159,7 +159,8 @@ TEST(HackInAWindow, PaintsAgainWhatAnotherWindowUncovers) {
 }
 
 // A signal in the middle of a long slide ends the program at once and
-// cleanly, long before the slide would have ended.
+// cleanly, long before the slide would have ended, and leaves the root window
+// as it found it.
 TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
   const Display& display = Shared();
   for (int signal : {SIGTERM, SIGINT}) {
@@ -167,6 +168,7 @@ TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
     Program program;
     // The slowest slide: 4 pixels a frame, over 4 s across the screen.
     PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
+    const Shot before = ScreenshotOf(display);
     program.Start({"--root"}, On(display.name()));
     ASSERT_TRUE(WaitForScreen(
         display, 15,
@@ -182,6 +184,8 @@ TEST(HackInAWindow, TermAndIntEndItAtOnceInTheMiddleOfATransition) {
     std::printf("[ figure ] exit %.1f ms after the signal, in the middle of a slide\n",
                 SecondsSince(sent) * 1000);
     EXPECT_EQ(OwnLines(program.ErrorOutput()), Lines{});
+    EXPECT_TRUE(ScreenshotOf(display, "hack-root-after").pixels == before.pixels)
+        << "the root as it was";
   }
 }
 
