@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -93,11 +94,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  for (bool seen : Read(c, root, heads)) {
-    if (seen) {
+  // The screen of the run before may take a moment to go.
+  const Steady::time_point wait_until = Steady::now() + std::chrono::seconds(5);
+  auto clear = [&] {
+    const std::vector<bool> seen = Read(c, root, heads);
+    return std::none_of(seen.begin(), seen.end(), [](bool b) { return b; });
+  };
+  while (!clear()) {
+    if (Steady::now() > wait_until) {
       std::fprintf(stderr, "hack_probe: the screen already shows a picture\n");
       return 2;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   pid_t pid = -1;
   const Steady::time_point start = Steady::now();

@@ -51,7 +51,7 @@ cleanup() {
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
-  cp "$work"/*.log "$work"/*.times "$results"/ 2>/dev/null || true
+  cp "$work"/*.log "$work"/*.times "$work"/*.probe "$results"/ 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -134,8 +134,8 @@ CONFIG
     done
     sleep 0.5
     out=$(DISPLAY=$on "$probe" "${args[@]}" -- setpriv --reuid=65534 --regid=65534 --clear-groups \
-      env HOME="$work/home" xscreensaver-command -activate 2>>"$work/$name.log" || true)
-    echo "$out" | grep RESULT >>"$work/$name.times" || echo "run $i: no result" >>"$work/$name.log"
+      env HOME="$work/home" xscreensaver-command -activate 2>>"$work/$name.probe" || true)
+    echo "$out" | grep RESULT >>"$work/$name.times" || echo "run $i: no result" >>"$work/$name.probe"
     if ((i == runs)); then
       sleep 3
       pid=$(sed -nE 's/.*0: forked ".*" in pid ([0-9]+) on window.*/\1/p' "$work/$name.log" | tail -n 1)
