@@ -42,21 +42,40 @@ std::vector<std::uint32_t> TakePixelsForWriting(std::size_t count, PixelPool* po
   }
 }
 
-std::size_t ByteSource::Want(std::size_t n) {
-  if (Available() >= n || ended_) return std::min(n, Available());
-  const std::size_t kept = Available();
-  if (begin_ != 0 && kept != 0) std::memmove(buffer_.data(), Data(), kept);
-  begin_ = 0;
-  end_ = kept;
-  if (buffer_.size() < n) buffer_.resize(std::max(n, kChunk));
-  while (end_ < n) {
-    const std::size_t got = in_.Read(buffer_.data() + end_, buffer_.size() - end_);
+void ByteSource::Reserve(std::size_t chunk) {
+  chunk_ = chunk;
+  const std::size_t needed = chunk + 2 * kPage;  // the chunk, its page offset, and alignment
+  if (storage_.size() >= needed) return;
+  std::vector<unsigned char> bigger(needed);
+  unsigned char* base = bigger.data();
+  base += (kPage - reinterpret_cast<std::uintptr_t>(base) % kPage) % kPage;
+  if (Available() != 0) std::memcpy(base + begin_, Data(), Available());
+  storage_.swap(bigger);
+  base_ = base;
+}
+
+void ByteSource::ReadUntil(std::size_t until) {
+  const std::size_t limit = begin_ + chunk_;
+  while (end_ < until) {
+    const std::size_t got = in_.Read(base_ + end_, limit - end_);
     if (got == 0) {
       ended_ = true;
       break;
     }
     end_ += got;
+    read_ += got;
   }
+}
+
+std::size_t ByteSource::Want(std::size_t n) {
+  if (Available() >= n || ended_) return std::min(n, Available());
+  const std::size_t kept = Available();
+  const std::size_t start = PageOffset(read_ - kept);
+  if (start != begin_ && kept != 0) std::memmove(base_ + start, Data(), kept);
+  begin_ = start;
+  end_ = start + kept;
+  if (chunk_ < n) Reserve(std::max(n, kChunk));
+  ReadUntil(begin_ + n);
   return std::min(n, Available());
 }
 
@@ -72,13 +91,9 @@ std::uint64_t ByteSource::Discard(std::uint64_t n) {
 }
 
 std::size_t ByteSource::Refill() {
-  begin_ = end_ = 0;
-  while (!ended_ && end_ < buffer_.size()) {
-    const std::size_t got = in_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    if (got == 0) ended_ = true;
-    end_ += got;
-  }
-  return end_;
+  begin_ = end_ = PageOffset(read_);
+  if (!ended_) ReadUntil(begin_ + chunk_);
+  return Available();
 }
 
 }  // namespace lumivel::decode

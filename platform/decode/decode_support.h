@@ -38,16 +38,20 @@ struct DecodedPixels {
 };
 
 // A ByteReader read in large chunks, with the unread part of the last chunk
-// at hand.
+// at hand. The bytes sit in memory at the same offset within a page as in the
+// file: the kernel's copy out of the page cache runs several times slower on
+// some processors when the two are a few bytes apart, which a buffer from
+// malloc (16 bytes into a page) often is.
 class ByteSource {
  public:
   static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kPage = 4096;
 
-  explicit ByteSource(ByteReader& in) : in_(in), buffer_(kChunk) {}
+  explicit ByteSource(ByteReader& in) : in_(in) { Reserve(kChunk); }
 
   // Makes up to n bytes contiguous at Data(); fewer only where the input ends.
   std::size_t Want(std::size_t n);
-  const unsigned char* Data() const { return buffer_.data() + begin_; }
+  const unsigned char* Data() const { return base_ + begin_; }
   std::size_t Available() const { return end_ - begin_; }
   void Skip(std::size_t n) { begin_ += n; }  // at most Available()
   // Skips n bytes of input, fewer where it ends; returns how many.
@@ -60,14 +64,24 @@ class ByteSource {
   // One byte, or -1 at the end.
   int Next() {
     if (begin_ == end_ && Want(1) == 0) return -1;
-    return buffer_[begin_++];
+    return base_[begin_++];
   }
 
  private:
+  // Room for `chunk` bytes from any offset within a page; keeps what is at hand.
+  void Reserve(std::size_t chunk);
+  // Reads until `until` (an offset from base_), as far as the chunk allows.
+  void ReadUntil(std::size_t until);
+  // Where the byte at file position `position` goes within a page.
+  static std::size_t PageOffset(std::uint64_t position) { return std::size_t(position % kPage); }
+
   ByteReader& in_;
-  std::vector<unsigned char> buffer_;
+  std::vector<unsigned char> storage_;
+  unsigned char* base_ = nullptr;  // the first page boundary in storage_
+  std::size_t chunk_ = 0;          // how many bytes one read may bring in all
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t read_ = 0;  // bytes read from `in_` so far: the file position at end_
   bool ended_ = false;
 };
 
