@@ -60,52 +60,161 @@ void Indexed8(const unsigned char* in, std::uint32_t* out, int w, const std::uin
   for (int x = 0; x < w; ++x) out[x] = colours[in[x]];
 }
 
-}  // namespace
+// The plain paths, one pixel at a time: what the faster ones must match.
+std::uint32_t Pixel24(const unsigned char* in) {
+  return kOpaqueBlack | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
+}
+
+std::uint32_t Pixel32(const unsigned char* in) { return kOpaqueBlack | U32(in); }
+
+void PlainRgb24(const unsigned char* in, std::uint32_t* out, int w) {
+  for (int x = 0; x < w; ++x) out[x] = Pixel24(in + 3 * x);
+}
+
+void PlainRgb32(const unsigned char* in, std::uint32_t* out, int w) {
+  for (int x = 0; x < w; ++x) out[x] = Pixel32(in + 4 * x);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
-// Four pixels a step with one byte shuffle, stored past the caches: the
-// picture is written once here and read much later. Each step reads 16
-// bytes, 4 beyond the 12 it uses, so the loop stops 2 pixels early.
-__attribute__((target("ssse3"))) static void ShuffledRgb24(const unsigned char* in,
-                                                           std::uint32_t* out, int w) {
-  auto one = [&](int x) {
-    out[x] = kOpaqueBlack | std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 |
-             in[3 * x];
-  };
-  int x = 0;
-  for (; x < w && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x) one(x);
+
+template <bool kStream>
+__attribute__((target("avx2"))) void Put(std::uint32_t* out, __m256i v) {
+  if constexpr (kStream) {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
+  } else {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
+  }
+}
+
+template <bool kStream>
+__attribute__((target("sse2"))) void Put(std::uint32_t* out, __m128i v) {
+  if constexpr (kStream) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
+  } else {
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
+  }
+}
+
+// How many pixels before `out` reaches an `align`-byte boundary (or the row ends).
+int ToBoundary(const std::uint32_t* out, int w, std::size_t align) {
+  const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(out) % align;
+  const int until = misaligned == 0 ? 0 : int((align - misaligned) / 4);
+  return std::min(until, w);
+}
+
+// Eight pixels a step: the two 12-byte halves, each read as 16 bytes, then
+// one byte shuffle in each lane. The last read of a step ends 28 bytes past
+// its first pixel, so the loop stops 10 pixels before the row's end.
+template <bool kStream>
+__attribute__((target("avx2"))) void Avx2Rgb24(const unsigned char* in, std::uint32_t* out, int w) {
+  int x = ToBoundary(out, w, 32);
+  PlainRgb24(in, out, x);
+  const __m256i order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                         0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i opaque = _mm256_set1_epi32(int(kOpaqueBlack));
+  for (; x + 10 <= w; x += 8) {
+    const unsigned char* p = in + 3 * x;
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    Put<kStream>(out + x, _mm256_or_si256(_mm256_shuffle_epi8(v, order), opaque));
+  }
+  PlainRgb24(in + 3 * x, out + x, w - x);
+}
+
+// Four pixels a step; each reads 16 bytes, 4 past the 12 it uses.
+template <bool kStream>
+__attribute__((target("ssse3"))) void Ssse3Rgb24(const unsigned char* in, std::uint32_t* out,
+                                                 int w) {
+  int x = ToBoundary(out, w, 16);
+  PlainRgb24(in, out, x);
   const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i opaque = _mm_set1_epi32(int(kOpaqueBlack));
   for (; x + 6 <= w; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
+    Put<kStream>(out + x, _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
   }
-  for (; x < w; ++x) one(x);
+  PlainRgb24(in + 3 * x, out + x, w - x);
 }
-#endif
 
-void Rgb24Row(const unsigned char* in, std::uint32_t* out, int w, bool shuffled) {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (shuffled && ssse3) return ShuffledRgb24(in, out, w);
+template <bool kStream>
+__attribute__((target("avx2"))) void Avx2Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
+  int x = ToBoundary(out, w, 32);
+  PlainRgb32(in, out, x);
+  const __m256i opaque = _mm256_set1_epi32(int(kOpaqueBlack));
+  for (; x + 8 <= w; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    Put<kStream>(out + x, _mm256_or_si256(v, opaque));
+  }
+  PlainRgb32(in + 4 * x, out + x, w - x);
+}
+
+template <bool kStream>
+__attribute__((target("sse2"))) void Sse2Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
+  int x = ToBoundary(out, w, 16);
+  PlainRgb32(in, out, x);
+  const __m128i opaque = _mm_set1_epi32(int(kOpaqueBlack));
+  for (; x + 4 <= w; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+    Put<kStream>(out + x, _mm_or_si128(v, opaque));
+  }
+  PlainRgb32(in + 4 * x, out + x, w - x);
+}
+
+struct Vectors {
+  bool avx2 = __builtin_cpu_supports("avx2");
+  bool ssse3 = __builtin_cpu_supports("ssse3");
+  bool sse2 = __builtin_cpu_supports("sse2");
+};
+
+const Vectors& ThisProcessor() {
+  static const Vectors vectors;
+  return vectors;
+}
+
 #else
-  (void)shuffled;
-#endif
-  // Four pixels from three little-endian words at a time.
+
+// Four pixels from three little-endian words at a time.
+void WordsRgb24(const unsigned char* in, std::uint32_t* out, int w) {
   int x = 0;
   for (; x + 4 <= w; x += 4, in += 12) {
-    std::uint32_t a, b, c;
-    std::memcpy(&a, in, 4);
-    std::memcpy(&b, in + 4, 4);
-    std::memcpy(&c, in + 8, 4);
+    const std::uint32_t a = U32(in), b = U32(in + 4), c = U32(in + 8);
     out[x] = a | kOpaqueBlack;
     out[x + 1] = (a >> 24) | (b << 8) | kOpaqueBlack;
     out[x + 2] = (b >> 16) | (c << 16) | kOpaqueBlack;
     out[x + 3] = (c >> 8) | kOpaqueBlack;
   }
-  for (; x < w; ++x, in += 3)
-    out[x] = kOpaqueBlack | std::uint32_t(in[2]) << 16 | std::uint32_t(in[1]) << 8 | in[0];
+  PlainRgb24(in, out + x, w - x);
+}
+
+#endif
+
+}  // namespace
+
+void Rgb24Row(const unsigned char* in, std::uint32_t* out, int w, RowPath path) {
+  if (path == RowPath::Plain) return PlainRgb24(in, out, w);
+#if defined(__x86_64__) || defined(__i386__)
+  const bool stream = path == RowPath::Streamed;
+  if (ThisProcessor().avx2)
+    return stream ? Avx2Rgb24<true>(in, out, w) : Avx2Rgb24<false>(in, out, w);
+  if (ThisProcessor().ssse3)
+    return stream ? Ssse3Rgb24<true>(in, out, w) : Ssse3Rgb24<false>(in, out, w);
+  PlainRgb24(in, out, w);
+#else
+  WordsRgb24(in, out, w);
+#endif
+}
+
+void Rgb32Row(const unsigned char* in, std::uint32_t* out, int w, RowPath path) {
+  if (path == RowPath::Plain) return PlainRgb32(in, out, w);
+#if defined(__x86_64__) || defined(__i386__)
+  const bool stream = path == RowPath::Streamed;
+  if (ThisProcessor().avx2)
+    return stream ? Avx2Rgb32<true>(in, out, w) : Avx2Rgb32<false>(in, out, w);
+  if (ThisProcessor().sse2)
+    return stream ? Sse2Rgb32<true>(in, out, w) : Sse2Rgb32<false>(in, out, w);
+#endif
+  PlainRgb32(in, out, w);
 }
 
 // Streamed stores are ordered with nothing else: fenced before the picture
@@ -116,25 +225,22 @@ void FenceRows() {
 #endif
 }
 
-namespace {
-
-void Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
-  for (int x = 0; x < w; ++x, in += 4) {
-    std::uint32_t v;
-    std::memcpy(&v, in, 4);
-    out[x] = v | kOpaqueBlack;
-  }
+RowPath FastRowPath(std::size_t pixels) {
+  return pixels * sizeof(std::uint32_t) > kCachedPictureBytes ? RowPath::Streamed : RowPath::Cached;
 }
 
-void Fields(const unsigned char* in, std::uint32_t* out, int w, int bytes, const Channel* c) {
-  for (int x = 0; x < w; ++x, in += bytes) {
-    const std::uint32_t v = bytes == 2 ? U16(in) : U32(in);
+namespace {
+
+template <int kBytes>
+void Fields(const unsigned char* in, std::uint32_t* out, int w, const Channel* c) {
+  for (int x = 0; x < w; ++x, in += kBytes) {
+    const std::uint32_t v = kBytes == 2 ? U16(in) : U32(in);
     out[x] = kOpaqueBlack | c[0].Of(v) << 16 | c[1].Of(v) << 8 | c[2].Of(v);
   }
 }
 
 // Returns how many rows, in the file's order, it wrote.
-int DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
+int DecodePlain(ByteSource& in, const BmpHeader& h, RowPath path, std::uint32_t* pixels) {
   const std::size_t w = std::size_t(h.width);
   const std::size_t pixel_bytes = (w * std::size_t(h.bits) + 7) / 8;
   const std::size_t row_bytes = (w * std::size_t(h.bits) + 31) / 32 * 4;
@@ -157,17 +263,17 @@ int DecodePlain(ByteSource& in, const BmpHeader& h, std::uint32_t* pixels) {
         Indexed8(bytes, out, h.width, h.colours.data());
         break;
       case 24:
-        Rgb24Row(bytes, out, h.width, true);
+        Rgb24Row(bytes, out, h.width, path);
         break;
       case 32:
         if (plain32) {
-          Rgb32(bytes, out, h.width);
+          Rgb32Row(bytes, out, h.width, path);
         } else {
-          Fields(bytes, out, h.width, 4, channels);
+          Fields<4>(bytes, out, h.width, channels);
         }
         break;
       default:
-        Fields(bytes, out, h.width, 2, channels);
+        Fields<2>(bytes, out, h.width, channels);
         break;
     }
     in.Skip(pixel_bytes);
@@ -325,7 +431,7 @@ BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name) {
 }
 
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
-                        const std::string& shown_name) {
+                        const std::string& shown_name, std::optional<RowPath> rows_path) {
   DecodedPixels out;
   out.width = header.width;
   out.height = header.height;
@@ -341,7 +447,8 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
     if (reached) DecodeRle(in, header, out.pixels.data());
     return out;
   }
-  const int rows = reached ? DecodePlain(in, header, out.pixels.data()) : 0;
+  const RowPath path = rows_path.value_or(FastRowPath(count));
+  const int rows = reached ? DecodePlain(in, header, path, out.pixels.data()) : 0;
   FenceRows();
   for (int row = rows; row < header.height; ++row) {
     auto at = out.pixels.begin() +

@@ -1,37 +1,192 @@
-// 24-bit rows both ways the reader converts them (byte shuffles where the
-// processor has them, words elsewhere), at every width up to a few steps and
-// every alignment of the output.
+// The fast paths of the BMP reader against its plain one: rows of 24 and 32
+// bits at every width up to a few vector steps and every alignment of the
+// output, whole pictures of both row orders (cut ones too) at the sizes that
+// take each path, and where the read buffer sits against the file's bytes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/decode/bmp_reader.h"
+#include "platform/decode/decode_support.h"
+#include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::decode {
 namespace {
 
-TEST(Rgb24Row, EveryWidthAndAlignmentGivesEachPixel) {
-  std::vector<unsigned char> bytes(3 * 40);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 73 + 11);
-  for (const bool shuffled : {false, true}) {
-    for (int width = 1; width <= 40; ++width) {
-      for (int offset = 0; offset < 4; ++offset) {
-        std::vector<std::uint32_t> memory(std::size_t(width + offset + 1), 0x12345678u);
-        std::uint32_t* out = memory.data() + offset;
-        Rgb24Row(bytes.data(), out, width, shuffled);
-        FenceRows();
-        for (int x = 0; x < width; ++x) {
-          const std::uint32_t expected = 0xFF000000u | std::uint32_t(bytes[3 * x + 2]) << 16 |
-                                         std::uint32_t(bytes[3 * x + 1]) << 8 | bytes[3 * x];
-          ASSERT_EQ(out[x], expected)
-              << "shuffled " << shuffled << ", width " << width << ", at " << x;
+// Bytes unlike their neighbours, none of them a pixel's whole value.
+std::vector<unsigned char> Noise(std::size_t n, unsigned seed) {
+  std::vector<unsigned char> bytes(n);
+  for (std::size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<unsigned char>(i * 73 + seed * 29 + 11);
+  return bytes;
+}
+
+using RowFunction = void (*)(const unsigned char*, std::uint32_t*, int, RowPath);
+
+TEST(BmpRows, FastPathsGiveThePlainPixelsAtEveryWidthAndAlignment) {
+  struct Case {
+    const char* name;
+    RowFunction row;
+    int bytes_per_pixel;
+  };
+  const Case cases[] = {{"24 bits", Rgb24Row, 3}, {"32 bits", Rgb32Row, 4}};
+  constexpr int kWidest = 72;
+  constexpr std::uint32_t kUntouched = 0x12345678u;
+  for (const Case& c : cases) {
+    // The input ends where the row does, so that a read past it shows up
+    // under the address sanitizer.
+    for (int width = 1; width <= kWidest; ++width) {
+      const std::vector<unsigned char> bytes =
+          Noise(std::size_t(width) * std::size_t(c.bytes_per_pixel), unsigned(width));
+      std::vector<std::uint32_t> plain(static_cast<std::size_t>(width));
+      c.row(bytes.data(), plain.data(), width, RowPath::Plain);
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = bytes.data() + x * c.bytes_per_pixel;
+        ASSERT_EQ(plain[std::size_t(x)],
+                  0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])
+            << c.name << ", plain, width " << width << ", at " << x;
+      }
+      for (const RowPath path : {RowPath::Cached, RowPath::Streamed}) {
+        // Eight offsets: every alignment of the output against 32 bytes.
+        for (int offset = 0; offset < 8; ++offset) {
+          std::vector<std::uint32_t> memory(std::size_t(width + 16), kUntouched);
+          std::uint32_t* out = memory.data() + offset;
+          c.row(bytes.data(), out, width, path);
+          FenceRows();
+          const std::vector<std::uint32_t> got(out, out + width);
+          ASSERT_EQ(got, plain) << c.name << ", "
+                                << (path == RowPath::Cached ? "cached" : "streamed") << ", width "
+                                << width << ", offset " << offset;
+          for (int i = 0; i < offset; ++i) ASSERT_EQ(memory[std::size_t(i)], kUntouched);
+          for (std::size_t i = std::size_t(offset + width); i < memory.size(); ++i)
+            ASSERT_EQ(memory[i], kUntouched) << c.name << ": written past the row";
         }
-        EXPECT_EQ(out[width], 0x12345678u) << "written past the row";
       }
     }
   }
+}
+
+std::vector<std::uint32_t> DecodeWith(const std::string& file, std::optional<RowPath> path) {
+  MemoryByteReader reader(file);
+  ByteSource in(reader);
+  const BmpHeader header = ReadBmpHeader(in, "x.bmp");
+  return DecodeBmp(in, header, nullptr, "x.bmp", path).pixels;
+}
+
+// Each picture decoded by every path gives what the plain path gives, and
+// that is what the file holds.
+TEST(BmpRows, WholePicturesGiveThePlainPixelsEachWay) {
+  struct Case {
+    int width, height, bits;
+    bool top_down;
+    std::size_t cut_to;  // pixel bytes kept; 0 for the whole file
+  };
+  const int streamed_height = int(kCachedPictureBytes / 4 / 2049) + 1;
+  const Case cases[] = {
+      {641, 37, 24, false, 0},
+      {641, 37, 24, true, 0},
+      {1001, 21, 32, false, 0},
+      {1001, 21, 32, true, 0},
+      {641, 37, 24, false, 641 * 3 * 10 + 5},  // a row's padding cut too
+      {1001, 21, 32, true, 1001 * 4 * 7 + 100},
+      {2049, streamed_height, 24, false, 0},  // large enough to be streamed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                 std::to_string(c.bits) + " bits" + (c.top_down ? ", top down" : "") +
+                 (c.cut_to ? ", cut" : ""));
+    test::PixelRows rows(static_cast<std::size_t>(c.height));
+    const std::vector<unsigned char> noise =
+        Noise(std::size_t(c.width) * std::size_t(c.height) * 4, unsigned(c.bits));
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, noise.data() + 4 * (std::size_t(y) * std::size_t(c.width) + std::size_t(x)),
+                    4);
+        rows[std::size_t(y)].push_back(v);
+      }
+    test::BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bits = c.bits;
+    layout.top_down = c.top_down;
+    layout.data = test::PackBmpRows(rows, c.bits, c.top_down);
+    if (c.cut_to) layout.data.resize(c.cut_to);
+    const std::string file = test::MakeBmp(layout);
+    ASSERT_EQ(FastRowPath(std::size_t(c.width) * std::size_t(c.height)),
+              c.width > 2000 ? RowPath::Streamed : RowPath::Cached);
+
+    const std::vector<std::uint32_t> plain = DecodeWith(file, RowPath::Plain);
+    const std::size_t row_bytes = (std::size_t(c.width) * std::size_t(c.bits) + 31) / 32 * 4;
+    const std::size_t whole_rows = c.cut_to ? c.cut_to / row_bytes : std::size_t(c.height);
+    for (int y = 0; y < c.height; ++y) {
+      const std::size_t stored = c.top_down ? std::size_t(y) : std::size_t(c.height - 1 - y);
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t expected =
+            stored < whole_rows ? 0xFF000000u | (rows[std::size_t(y)][std::size_t(x)] & 0xFFFFFFu)
+                                : 0xFF000000u;
+        ASSERT_EQ(plain[std::size_t(y) * std::size_t(c.width) + std::size_t(x)], expected)
+            << "plain, at " << x << ", " << y;
+      }
+    }
+    EXPECT_TRUE(DecodeWith(file, RowPath::Cached) == plain) << "cached";
+    EXPECT_TRUE(DecodeWith(file, RowPath::Streamed) == plain) << "streamed";
+    EXPECT_TRUE(DecodeWith(file, std::nullopt) == plain) << "by the picture's size";
+  }
+}
+
+// Reads of uneven sizes that note, for each, how far into its page the
+// destination was against how far into its page the file's byte was.
+class NotingReads final : public ByteReader {
+ public:
+  explicit NotingReads(const std::string& bytes) : bytes_(bytes) {}
+  std::size_t Read(void* into, std::size_t max_bytes) override {
+    step_ = step_ * 7 % 5003 + 1;
+    const std::size_t n = std::min({max_bytes, bytes_.size() - at_, step_});
+    if (n == 0) return 0;
+    const std::size_t page = ByteSource::kPage;
+    if (reinterpret_cast<std::uintptr_t>(into) % page != at_ % page) ++misplaced;
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  int misplaced = 0;
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+  std::size_t step_ = 1;
+};
+
+TEST(ByteSource, ReadsLandAtTheFilesOffsetInAPageAndGiveItsBytes) {
+  const std::vector<unsigned char> noise = Noise(300000, 5);
+  const std::string file(noise.begin(), noise.end());
+  NotingReads reader(file);
+  ByteSource in(reader);
+  std::string got;
+  // Wants that leave bytes at hand and move them, one larger than a chunk,
+  // skips past what is at hand, and whole chunks.
+  for (const std::size_t want : {3u, 5000u, 70000u, 17u, 4096u, 1u}) {
+    const std::size_t n = in.Want(want);
+    ASSERT_EQ(n, want);
+    got.append(reinterpret_cast<const char*>(in.Data()), n / 2);
+    in.Skip(n / 2);
+  }
+  const std::size_t skipped = got.size() + 100000;
+  ASSERT_EQ(in.Discard(100000), 100000u);
+  got.clear();
+  ASSERT_EQ(in.Want(10), 10u);
+  got.append(reinterpret_cast<const char*>(in.Data()), in.Available());
+  in.Skip(in.Available());
+  for (std::size_t n; (n = in.Refill()) != 0; in.Skip(n))
+    got.append(reinterpret_cast<const char*>(in.Data()), n);
+  EXPECT_TRUE(got == file.substr(skipped)) << "the bytes after the skip, in order";
+  EXPECT_EQ(reader.misplaced, 0);
 }
 
 }  // namespace
