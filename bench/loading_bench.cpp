@@ -1,9 +1,16 @@
 // Picture loading: the program's own loader (LoadPictureFile through our
-// decoder) against `djpeg -bmp`, run as a process with its output going to
-// /dev/null, decoding the same file in the same run, in turns; each figure is
-// the median of several turns. For BMP there is no djpeg: the reference is
-// reading the file into memory (read() into a buffer already in use, that is
-// a memcpy of the file's size out of the page cache).
+// decoder, its pixel pool in use as in a show) against `djpeg -bmp`, run as a
+// process with its output going to /dev/null, decoding the same file in the
+// same run, in turns; each figure is the median of several turns.
+//
+// For BMP there is no djpeg: the reference is read() of the whole file, opened
+// and closed each turn as our loader does, into a buffer already in use: a copy
+// of the file's size out of the page cache, which both find warm (each file is
+// read once before the turns). The buffer starts on a page boundary, as the
+// page cache's pages do: the kernel's copy runs several times slower on AMD
+// processors into memory 8 to 31 bytes past the source's offset in a page,
+// which is where malloc puts a large buffer, and a reference slowed that way
+// measures nothing. 24-bit files stored both ways and 32-bit ones.
 //
 // Then the reuse of picture memory: a show of 6000 x 4000 JPEGs in its steady
 // state (one picture on screen while the next is decoded, the one before let
@@ -23,8 +30,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,6 +92,30 @@ class PictureFiles {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
+  // A BMP of `bits` 24 or 32, written top row first where top_down.
+  std::string MakeBmp(int w, int h, std::uint32_t seed, int bits, bool top_down) {
+    const std::string path =
+        (dir_ / (std::to_string(w) + "x" + std::to_string(h) + "_" + std::to_string(bits) +
+                 (top_down ? "_top_down" : "") + ".bmp"))
+            .string();
+    const test::RgbImage image = PhotoLike(w, h, seed);
+    test::PixelRows rows(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) rows[std::size_t(y)].assign(image.Row(y), image.Row(y) + w);
+    try {
+      test::BmpLayout layout;
+      layout.width = w;
+      layout.height = h;
+      layout.bits = bits;
+      layout.top_down = top_down;
+      layout.data = test::PackBmpRows(rows, bits, top_down);
+      test::WriteFileBytes(path, test::MakeBmp(layout));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      std::exit(1);
+    }
+    return path;
+  }
+
   std::string Make(int w, int h, std::uint32_t seed, const char* format) {
     const std::string path = (dir_ / (std::to_string(w) + "x" + std::to_string(h) + "_" +
                                       std::to_string(seed) + "." + format))
@@ -136,15 +170,41 @@ double TimeDjpeg(const std::string& path) {
   return seconds;
 }
 
-double TimeRead(const std::string& path, std::vector<char>& buffer) {
+// Memory for the reference's read(), from a page boundary on, every page
+// touched before the turns.
+class PageAlignedBuffer {
+ public:
+  explicit PageAlignedBuffer(std::size_t size)
+      : size_(size), bytes_(static_cast<char*>(::operator new(size, kPage))) {
+    std::memset(bytes_.get(), 1, size);
+  }
+  char* Data() { return bytes_.get(); }
+  std::size_t Size() const { return size_; }
+
+ private:
+  static constexpr std::align_val_t kPage{4096};
+  struct Free {
+    void operator()(char* p) const { ::operator delete(p, kPage); }
+  };
+  std::size_t size_;
+  std::unique_ptr<char, Free> bytes_;
+};
+
+// The whole file in one read() where the kernel gives it so; the file must
+// fill the buffer, or the turn compared nothing.
+double TimeRead(const std::string& path, PageAlignedBuffer& buffer) {
   const auto start = Clock::now();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::size_t done = 0;
-  for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.data() + done, buffer.size() - done)) > 0;)
+  for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer.Data() + done, buffer.Size() - done)) > 0;)
     done += std::size_t(n);
   if (fd >= 0) ::close(fd);
   const double seconds = bench::SecondsSince(start);
-  benchmark::DoNotOptimize(buffer.data());
+  benchmark::DoNotOptimize(buffer.Data());
+  if (done != buffer.Size()) {
+    std::fprintf(stderr, "reading %s gave %zu bytes of %zu\n", path.c_str(), done, buffer.Size());
+    std::exit(1);
+  }
   return seconds;
 }
 
@@ -164,7 +224,7 @@ std::vector<double> ShowSequence(const FileSystem& files, PictureDecoder& decode
   return times;
 }
 
-// What a fresh buffer of a 6000 x 4000 picture costs against one in use.
+// What a fresh buffer of the largest picture costs against one in use.
 double TimeFreshBuffer(std::size_t pixels) {
   const auto start = Clock::now();
   std::vector<std::uint32_t> fresh(pixels, 0xFF000000u);
@@ -177,9 +237,16 @@ double TimeFreshBuffer(std::size_t pixels) {
 
 int main(int argc, char** argv) {
   using namespace lumivel;
+  // --smoke: one turn of each on small pictures, for the tests: the figures
+  // mean nothing, but every measurement still runs and checks its outcome.
   int turns = 7;
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind("--turns=", 0) == 0) turns = std::atoi(argv[i] + 8);
+  bool smoke = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--turns=", 0) == 0) turns = std::atoi(argv[i] + 8);
+    if (arg == "--smoke") smoke = true;
+  }
+  if (smoke) turns = 1;
 
   PictureFiles pictures;
   const FileSystem files(DriveTable::Default(), posix::System());
@@ -190,11 +257,14 @@ int main(int argc, char** argv) {
   struct Size {
     int w, h;
   };
+  const std::vector<Size> sizes = smoke ? std::vector<Size>{{64, 48}, {600, 400}}
+                                        : std::vector<Size>{{1920, 1080}, {6000, 4000}};
+  const Size largest = sizes.back();
+  const std::string largest_name = std::to_string(largest.w) + "x" + std::to_string(largest.h);
   std::vector<bench::SummaryRow> rows;
-  std::vector<char> buffer;
-  for (const Size size : {Size{1920, 1080}, Size{6000, 4000}}) {
+  for (const Size size : sizes) {
     const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
-    const int n = size.w >= 6000 ? turns : turns * 3;
+    const int n = &size == &sizes.back() ? turns : turns * 3;
     {
       const std::string jpeg = pictures.Make(size.w, size.h, 1, "jpg");
       std::vector<double> ours, djpeg;
@@ -212,9 +282,20 @@ int main(int argc, char** argv) {
                       "djpeg -bmp " + bench::Duration(d), bench::Ratio(o / d),
                       "<= 1.00x (our time / djpeg's)", bench::Met(o <= d)});
     }
-    {
-      const std::string bmp = pictures.Make(size.w, size.h, 1, "bmp");
-      buffer.assign(std::size_t(fs::file_size(bmp)), 0);
+    struct BmpKind {
+      int bits;
+      bool top_down;
+      const char* what;
+    };
+    for (const BmpKind kind :
+         {BmpKind{24, false, "BMP, 24 bits"}, BmpKind{24, true, "BMP, 24 bits, top row first"},
+          BmpKind{32, false, "BMP, 32 bits"}}) {
+      // The 24-bit file stored bottom row first is the one the figures of
+      // earlier versions were measured on.
+      const std::string bmp = kind.bits == 24 && !kind.top_down
+                                  ? pictures.Make(size.w, size.h, 1, "bmp")
+                                  : pictures.MakeBmp(size.w, size.h, 1, kind.bits, kind.top_down);
+      PageAlignedBuffer buffer(std::size_t(fs::file_size(bmp)));
       std::vector<double> ours, read;
       TimeLoad(files, *decoder, bmp);
       TimeRead(bmp, buffer);
@@ -223,18 +304,19 @@ int main(int argc, char** argv) {
         read.push_back(TimeRead(bmp, buffer));
       }
       const double o = bench::Median(ours), r = bench::Median(read);
-      std::printf("BMP %s: ours %s, reading the file %s, ratio %.2f\n", name.c_str(),
-                  bench::Duration(o).c_str(), bench::Duration(r).c_str(), o / r);
-      rows.push_back({"loading", "BMP, 24 bits (no djpeg: against reading the file)", name,
+      std::printf("%s %s (%lld KB): ours %s, read() of the file %s, ratio %.2f\n", kind.what,
+                  name.c_str(), (long long)(buffer.Size() / 1024), bench::Duration(o).c_str(),
+                  bench::Duration(r).c_str(), o / r);
+      rows.push_back({"loading", std::string(kind.what) + " (no djpeg: against read())", name,
                       bench::Duration(o), "read() " + bench::Duration(r), bench::Ratio(o / r),
-                      "<= 1.50x (our time / reading's)", bench::Met(o <= 1.5 * r)});
+                      "<= 1.50x (our time / read()'s)", bench::Met(o <= 1.5 * r)});
     }
   }
 
   // Reuse of picture memory.
   std::vector<std::string> sequence;
   for (std::uint32_t seed = 2; seed <= 4; ++seed)
-    sequence.push_back(pictures.Make(6000, 4000, seed, "jpg"));
+    sequence.push_back(pictures.Make(largest.w, largest.h, seed, "jpg"));
   std::vector<double> with, without;
   for (int round = 0; round < 2; ++round) {
     for (double t : ShowSequence(files, *decoder, sequence, turns)) with.push_back(t);
@@ -242,17 +324,21 @@ int main(int argc, char** argv) {
   }
   const double w = bench::Median(with), wo = bench::Median(without);
   std::vector<double> fresh;
-  for (int i = 0; i < turns; ++i) fresh.push_back(TimeFreshBuffer(6000u * 4000u));
+  const std::size_t largest_pixels = std::size_t(largest.w) * std::size_t(largest.h);
+  char largest_mb[32];
+  std::snprintf(largest_mb, sizeof largest_mb, "%.3g MB", double(largest_pixels) * 4 / 1e6);
+  for (int i = 0; i < turns; ++i) fresh.push_back(TimeFreshBuffer(largest_pixels));
   std::printf(
-      "Show of 6000x4000 JPEGs: %s per picture with the pool, %s without; a fresh 96 MB "
+      "Show of %s JPEGs: %s per picture with the pool, %s without; a fresh %s "
       "buffer alone costs %s; spare kept: %zu MB, reused %zu times\n",
-      bench::Duration(w).c_str(), bench::Duration(wo).c_str(),
+      largest_name.c_str(), bench::Duration(w).c_str(), bench::Duration(wo).c_str(), largest_mb,
       bench::Duration(bench::Median(fresh)).c_str(), pool->SpareBytes() >> 20, pool->Reused());
-  rows.push_back({"loading", "show of JPEGs, steady state, reusing picture memory", "6000x4000",
+  rows.push_back({"loading", "show of JPEGs, steady state, reusing picture memory", largest_name,
                   bench::Duration(w), "without reuse " + bench::Duration(wo), bench::Ratio(w / wo),
                   "< 1.00x (with / without)", bench::Met(w < wo)});
-  rows.push_back({"loading", "a fresh buffer of 96 MB, filled (what reuse saves)", "6000x4000",
-                  bench::Duration(bench::Median(fresh)), "-", "-", "-", "-"});
+  rows.push_back({"loading",
+                  std::string("a fresh buffer of ") + largest_mb + ", filled (what reuse saves)",
+                  largest_name, bench::Duration(bench::Median(fresh)), "-", "-", "-", "-"});
   bench::PrintSummary("Picture loading: median of " + std::to_string(turns) +
                           " or more turns, ours and the reference in turns",
                       rows);
