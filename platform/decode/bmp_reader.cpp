@@ -77,22 +77,16 @@ void PlainRgb32(const unsigned char* in, std::uint32_t* out, int w) {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-template <bool kStream>
+// Stores past the caches: the picture is written once here and read much
+// later, by then long gone from them. Cached stores were no faster even at
+// 1920 x 1080, whose pixels could stay, and they push out what the caches
+// held instead.
 __attribute__((target("avx2"))) void Put(std::uint32_t* out, __m256i v) {
-  if constexpr (kStream) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
-  } else {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
-  }
+  _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
 }
 
-template <bool kStream>
 __attribute__((target("sse2"))) void Put(std::uint32_t* out, __m128i v) {
-  if constexpr (kStream) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
-  } else {
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
-  }
+  _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
 }
 
 // How many pixels before `out` reaches an `align`-byte boundary (or the row ends).
@@ -105,7 +99,6 @@ int ToBoundary(const std::uint32_t* out, int w, std::size_t align) {
 // Eight pixels a step: the two 12-byte halves, each read as 16 bytes, then
 // one byte shuffle in each lane. The last read of a step ends 28 bytes past
 // its first pixel, so the loop stops 10 pixels before the row's end.
-template <bool kStream>
 __attribute__((target("avx2"))) void Avx2Rgb24(const unsigned char* in, std::uint32_t* out, int w) {
   int x = ToBoundary(out, w, 32);
   PlainRgb24(in, out, x);
@@ -117,13 +110,12 @@ __attribute__((target("avx2"))) void Avx2Rgb24(const unsigned char* in, std::uin
     const __m256i v = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-    Put<kStream>(out + x, _mm256_or_si256(_mm256_shuffle_epi8(v, order), opaque));
+    Put(out + x, _mm256_or_si256(_mm256_shuffle_epi8(v, order), opaque));
   }
   PlainRgb24(in + 3 * x, out + x, w - x);
 }
 
 // Four pixels a step; each reads 16 bytes, 4 past the 12 it uses.
-template <bool kStream>
 __attribute__((target("ssse3"))) void Ssse3Rgb24(const unsigned char* in, std::uint32_t* out,
                                                  int w) {
   int x = ToBoundary(out, w, 16);
@@ -132,31 +124,29 @@ __attribute__((target("ssse3"))) void Ssse3Rgb24(const unsigned char* in, std::u
   const __m128i opaque = _mm_set1_epi32(int(kOpaqueBlack));
   for (; x + 6 <= w; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
-    Put<kStream>(out + x, _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
+    Put(out + x, _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
   }
   PlainRgb24(in + 3 * x, out + x, w - x);
 }
 
-template <bool kStream>
 __attribute__((target("avx2"))) void Avx2Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
   int x = ToBoundary(out, w, 32);
   PlainRgb32(in, out, x);
   const __m256i opaque = _mm256_set1_epi32(int(kOpaqueBlack));
   for (; x + 8 <= w; x += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
-    Put<kStream>(out + x, _mm256_or_si256(v, opaque));
+    Put(out + x, _mm256_or_si256(v, opaque));
   }
   PlainRgb32(in + 4 * x, out + x, w - x);
 }
 
-template <bool kStream>
 __attribute__((target("sse2"))) void Sse2Rgb32(const unsigned char* in, std::uint32_t* out, int w) {
   int x = ToBoundary(out, w, 16);
   PlainRgb32(in, out, x);
   const __m128i opaque = _mm_set1_epi32(int(kOpaqueBlack));
   for (; x + 4 <= w; x += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-    Put<kStream>(out + x, _mm_or_si128(v, opaque));
+    Put(out + x, _mm_or_si128(v, opaque));
   }
   PlainRgb32(in + 4 * x, out + x, w - x);
 }
@@ -194,11 +184,8 @@ void WordsRgb24(const unsigned char* in, std::uint32_t* out, int w) {
 void Rgb24Row(const unsigned char* in, std::uint32_t* out, int w, RowPath path) {
   if (path == RowPath::Plain) return PlainRgb24(in, out, w);
 #if defined(__x86_64__) || defined(__i386__)
-  const bool stream = path == RowPath::Streamed;
-  if (ThisProcessor().avx2)
-    return stream ? Avx2Rgb24<true>(in, out, w) : Avx2Rgb24<false>(in, out, w);
-  if (ThisProcessor().ssse3)
-    return stream ? Ssse3Rgb24<true>(in, out, w) : Ssse3Rgb24<false>(in, out, w);
+  if (ThisProcessor().avx2) return Avx2Rgb24(in, out, w);
+  if (ThisProcessor().ssse3) return Ssse3Rgb24(in, out, w);
   PlainRgb24(in, out, w);
 #else
   WordsRgb24(in, out, w);
@@ -208,11 +195,8 @@ void Rgb24Row(const unsigned char* in, std::uint32_t* out, int w, RowPath path) 
 void Rgb32Row(const unsigned char* in, std::uint32_t* out, int w, RowPath path) {
   if (path == RowPath::Plain) return PlainRgb32(in, out, w);
 #if defined(__x86_64__) || defined(__i386__)
-  const bool stream = path == RowPath::Streamed;
-  if (ThisProcessor().avx2)
-    return stream ? Avx2Rgb32<true>(in, out, w) : Avx2Rgb32<false>(in, out, w);
-  if (ThisProcessor().sse2)
-    return stream ? Sse2Rgb32<true>(in, out, w) : Sse2Rgb32<false>(in, out, w);
+  if (ThisProcessor().avx2) return Avx2Rgb32(in, out, w);
+  if (ThisProcessor().sse2) return Sse2Rgb32(in, out, w);
 #endif
   PlainRgb32(in, out, w);
 }
@@ -223,10 +207,6 @@ void FenceRows() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_sfence();
 #endif
-}
-
-RowPath FastRowPath(std::size_t pixels) {
-  return pixels * sizeof(std::uint32_t) > kCachedPictureBytes ? RowPath::Streamed : RowPath::Cached;
 }
 
 namespace {
@@ -431,7 +411,7 @@ BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name) {
 }
 
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
-                        const std::string& shown_name, std::optional<RowPath> rows_path) {
+                        const std::string& shown_name, RowPath path) {
   DecodedPixels out;
   out.width = header.width;
   out.height = header.height;
@@ -447,7 +427,6 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
     if (reached) DecodeRle(in, header, out.pixels.data());
     return out;
   }
-  const RowPath path = rows_path.value_or(FastRowPath(count));
   const int rows = reached ? DecodePlain(in, header, path, out.pixels.data()) : 0;
   FenceRows();
   for (int row = rows; row < header.height; ++row) {

@@ -3,9 +3,7 @@
 // fields, top-down and bottom-up, and the old 12-byte header.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/decode/decode_support.h"
@@ -30,26 +28,18 @@ struct BmpHeader {
 BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name);
 
 // How rows of 24 and 32 bits become pixels: one pixel at a time (the plain
-// path, which the others must match), or with the processor's widest vectors,
-// their stores kept in the caches or streamed past them. After streamed rows,
-// FenceRows before the pixels are handed on.
-enum class RowPath { Plain, Cached, Streamed };
+// path, which the fast one must match), or with the processor's widest vectors
+// and stores streamed past the caches. After fast rows, FenceRows before the
+// pixels are handed on.
+enum class RowPath { Plain, Fast };
 void Rgb24Row(const unsigned char* in, std::uint32_t* out, int width, RowPath path);
 // B, G, R and an unused byte a pixel.
 void Rgb32Row(const unsigned char* in, std::uint32_t* out, int width, RowPath path);
 void FenceRows();
 
-// A picture larger than this is streamed past the caches: it would not stay
-// in them, and a store that misses them first reads its line from memory.
-// Below it, the picture's memory (the pool's, in use a picture ago) is often
-// still cached, and cached stores are nearly twice as fast there.
-inline constexpr std::size_t kCachedPictureBytes = 16u << 20;
-RowPath FastRowPath(std::size_t pixels);
-
 // The pixels after ReadBmpHeader. What a cut file never reached stays black,
-// or colour 0 where the picture has a colour table. Rows of 24 and 32 bits go
-// the way FastRowPath gives for the picture's size unless `rows` says.
+// or colour 0 where the picture has a colour table.
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
-                        const std::string& shown_name, std::optional<RowPath> rows = {});
+                        const std::string& shown_name, RowPath rows = RowPath::Fast);
 
 }  // namespace lumivel::decode

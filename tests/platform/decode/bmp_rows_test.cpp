@@ -1,7 +1,7 @@
-// The fast paths of the BMP reader against its plain one: rows of 24 and 32
+// The fast path of the BMP reader against its plain one: rows of 24 and 32
 // bits at every width up to a few vector steps and every alignment of the
-// output, whole pictures of both row orders (cut ones too) at the sizes that
-// take each path, and where the read buffer sits against the file's bytes.
+// output, and whole pictures of both row orders, cut ones too; and where the
+// read buffer sits against the file's bytes.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::vector<unsigned char> Noise(std::size_t n, unsigned seed) {
 
 using RowFunction = void (*)(const unsigned char*, std::uint32_t*, int, RowPath);
 
-TEST(BmpRows, FastPathsGiveThePlainPixelsAtEveryWidthAndAlignment) {
+TEST(BmpRows, FastPathGivesThePlainPixelsAtEveryWidthAndAlignment) {
   struct Case {
     const char* name;
     RowFunction row;
@@ -51,42 +51,37 @@ TEST(BmpRows, FastPathsGiveThePlainPixelsAtEveryWidthAndAlignment) {
                   0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])
             << c.name << ", plain, width " << width << ", at " << x;
       }
-      for (const RowPath path : {RowPath::Cached, RowPath::Streamed}) {
-        // Eight offsets: every alignment of the output against 32 bytes.
-        for (int offset = 0; offset < 8; ++offset) {
-          std::vector<std::uint32_t> memory(std::size_t(width + 16), kUntouched);
-          std::uint32_t* out = memory.data() + offset;
-          c.row(bytes.data(), out, width, path);
-          FenceRows();
-          const std::vector<std::uint32_t> got(out, out + width);
-          ASSERT_EQ(got, plain) << c.name << ", "
-                                << (path == RowPath::Cached ? "cached" : "streamed") << ", width "
-                                << width << ", offset " << offset;
-          for (int i = 0; i < offset; ++i) ASSERT_EQ(memory[std::size_t(i)], kUntouched);
-          for (std::size_t i = std::size_t(offset + width); i < memory.size(); ++i)
-            ASSERT_EQ(memory[i], kUntouched) << c.name << ": written past the row";
-        }
+      // Eight offsets: every alignment of the output against 32 bytes.
+      for (int offset = 0; offset < 8; ++offset) {
+        std::vector<std::uint32_t> memory(std::size_t(width + 16), kUntouched);
+        std::uint32_t* out = memory.data() + offset;
+        c.row(bytes.data(), out, width, RowPath::Fast);
+        FenceRows();
+        const std::vector<std::uint32_t> got(out, out + width);
+        ASSERT_EQ(got, plain) << c.name << ", width " << width << ", offset " << offset;
+        for (int i = 0; i < offset; ++i) ASSERT_EQ(memory[std::size_t(i)], kUntouched);
+        for (std::size_t i = std::size_t(offset + width); i < memory.size(); ++i)
+          ASSERT_EQ(memory[i], kUntouched) << c.name << ": written past the row";
       }
     }
   }
 }
 
-std::vector<std::uint32_t> DecodeWith(const std::string& file, std::optional<RowPath> path) {
+std::vector<std::uint32_t> DecodeWith(const std::string& file, RowPath path) {
   MemoryByteReader reader(file);
   ByteSource in(reader);
   const BmpHeader header = ReadBmpHeader(in, "x.bmp");
   return DecodeBmp(in, header, nullptr, "x.bmp", path).pixels;
 }
 
-// Each picture decoded by every path gives what the plain path gives, and
+// Each picture decoded by the fast path gives what the plain path gives, and
 // that is what the file holds.
-TEST(BmpRows, WholePicturesGiveThePlainPixelsEachWay) {
+TEST(BmpRows, WholePicturesGiveThePlainPixels) {
   struct Case {
     int width, height, bits;
     bool top_down;
     std::size_t cut_to;  // pixel bytes kept; 0 for the whole file
   };
-  const int streamed_height = int(kCachedPictureBytes / 4 / 2049) + 1;
   const Case cases[] = {
       {641, 37, 24, false, 0},
       {641, 37, 24, true, 0},
@@ -94,7 +89,6 @@ TEST(BmpRows, WholePicturesGiveThePlainPixelsEachWay) {
       {1001, 21, 32, true, 0},
       {641, 37, 24, false, 641 * 3 * 10 + 5},  // a row's padding cut too
       {1001, 21, 32, true, 1001 * 4 * 7 + 100},
-      {2049, streamed_height, 24, false, 0},  // large enough to be streamed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
@@ -118,8 +112,6 @@ TEST(BmpRows, WholePicturesGiveThePlainPixelsEachWay) {
     layout.data = test::PackBmpRows(rows, c.bits, c.top_down);
     if (c.cut_to) layout.data.resize(c.cut_to);
     const std::string file = test::MakeBmp(layout);
-    ASSERT_EQ(FastRowPath(std::size_t(c.width) * std::size_t(c.height)),
-              c.width > 2000 ? RowPath::Streamed : RowPath::Cached);
 
     const std::vector<std::uint32_t> plain = DecodeWith(file, RowPath::Plain);
     const std::size_t row_bytes = (std::size_t(c.width) * std::size_t(c.bits) + 31) / 32 * 4;
@@ -134,9 +126,7 @@ TEST(BmpRows, WholePicturesGiveThePlainPixelsEachWay) {
             << "plain, at " << x << ", " << y;
       }
     }
-    EXPECT_TRUE(DecodeWith(file, RowPath::Cached) == plain) << "cached";
-    EXPECT_TRUE(DecodeWith(file, RowPath::Streamed) == plain) << "streamed";
-    EXPECT_TRUE(DecodeWith(file, std::nullopt) == plain) << "by the picture's size";
+    EXPECT_TRUE(DecodeWith(file, RowPath::Fast) == plain);
   }
 }
 
