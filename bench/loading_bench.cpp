@@ -261,6 +261,10 @@ int main(int argc, char** argv) {
                                         : std::vector<Size>{{1920, 1080}, {6000, 4000}};
   const Size largest = sizes.back();
   const std::string largest_name = std::to_string(largest.w) + "x" + std::to_string(largest.h);
+  std::printf(
+      "BMP: our load (open, headers, pixels into the pool's memory, the picture let go) against "
+      "read() of the whole file into a page-aligned buffer in use; the same file, its pages "
+      "cached for both, in turns\n");
   std::vector<bench::SummaryRow> rows;
   for (const Size size : sizes) {
     const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
