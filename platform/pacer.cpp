@@ -15,23 +15,28 @@ Micros Pacer::NextRefreshAfter(Micros t) const {
   return boundary(k);
 }
 
+void Pacer::BeginTransition() { due_ = std::max(due_, clock_.Now()); }
+
 void Pacer::Present(Canvas& canvas) {
   screen_.Present(canvas);
   next_present_ = NextRefreshAfter(clock_.Now());
 }
 
+// The frame's refresh follows the last frame's, not the end of this one's
+// presentation: a frame that ran past its refresh does not delay the next.
 void Pacer::EndFrame(Canvas& canvas) {
   Present(canvas);
-  clock_.SleepUntil(next_present_);
+  due_ = NextRefreshAfter(due_);
+  clock_.SleepUntil(due_);
 }
 
-void Pacer::NominalDraw() { due_ = std::max(due_, clock_.Now()) + kNominalDrawMicros; }
+void Pacer::NominalDraw() { due_ += kNominalDrawMicros; }
 
+// The clock is asked even when past due: a stoppable clock looks for a stop there.
 void Pacer::DelayLoop(Canvas& canvas, Int16 iterations) {
   const double wait = std::max<double>(iterations, 0) * kDelayIterationMicros;
-  const Micros now = clock_.Now();
-  due_ = std::max(due_, now) + Micros(std::llround(wait));
-  if (now >= next_present_) Present(canvas);
+  due_ += Micros(std::llround(wait));
+  if (clock_.Now() >= next_present_) Present(canvas);
   clock_.SleepUntil(due_);
 }
 

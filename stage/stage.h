@@ -75,7 +75,9 @@ struct Stage {
                    Single sy, Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
   void ClearCanvas();
 
-  // Pace: the end of a slide's frame, a wipe's draw, a wipe's DelayLoop.
+  // Pace: the start of an exit or an entry, the end of a slide's frame, a
+  // wipe's draw, a wipe's DelayLoop.
+  void BeginTransition() { output->BeginTransition(); }
   void EndFrame();
   void NominalDraw() { output->NominalDraw(); }
   void DelayLoop();

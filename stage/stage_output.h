@@ -18,6 +18,7 @@ class StageOutput {
   virtual void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
                            Single sx, Single sy, Single sw, Single sh, RasterOp op) = 0;
   virtual void ClearCanvas() = 0;
+  virtual void BeginTransition() = 0;
   virtual void EndFrame() = 0;
   virtual void NominalDraw() = 0;
   virtual void DelayLoop(Int16 iterations) = 0;
@@ -32,6 +33,7 @@ class CanvasOutput final : public StageOutput {
     canvas_.DrawPicture(*from.Picture(), x, y, w, h, sx, sy, sw, sh, op);
   }
   void ClearCanvas() override { canvas_.ClearCanvas(); }
+  void BeginTransition() override { pacer_.BeginTransition(); }
   void EndFrame() override { pacer_.EndFrame(canvas_); }
   void NominalDraw() override { pacer_.NominalDraw(); }
   void DelayLoop(Int16 iterations) override { pacer_.DelayLoop(canvas_, iterations); }

@@ -34,11 +34,17 @@ TransitionRoutines RoutinesFor(Int16 type) {
 }
 
 void ExitTransition(Stage& stage, Int16 type) {
-  if (auto routine = RoutinesFor(type).exit) routine(stage);
+  if (auto routine = RoutinesFor(type).exit) {
+    stage.BeginTransition();
+    routine(stage);
+  }
 }
 
 void EntryTransition(Stage& stage, Int16 type) {
-  if (auto routine = RoutinesFor(type).entry) routine(stage);
+  if (auto routine = RoutinesFor(type).entry) {
+    stage.BeginTransition();
+    routine(stage);
+  }
 }
 
 }  // namespace lumivel

@@ -15,6 +15,7 @@ struct TransitionRoutines {
 // The routines of a type; both null for a type that has none.
 TransitionRoutines RoutinesFor(Int16 type);
 
+// Each starts the pacer's budget afresh, then runs the type's routine.
 // The picture in on_screen leaves from (picture_left, picture_top).
 void ExitTransition(Stage& stage, Int16 type);
 // The picture in incoming arrives at (picture_left, picture_top).

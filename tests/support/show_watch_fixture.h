@@ -18,8 +18,8 @@ struct ShowEvent {
   RasterOp op = RasterOp::SrcCopy;
 };
 
-// Seen is told of each step before it goes on to `next`. A nominal draw
-// only passes: it changes nothing a watcher looks at.
+// Seen is told of each step before it goes on to `next`. A nominal draw and
+// the start of a transition only pass: they change nothing a watcher looks at.
 class ShowWatch : public StageOutput {
  public:
   explicit ShowWatch(StageOutput& next) : next_(next) {}
@@ -33,6 +33,7 @@ class ShowWatch : public StageOutput {
     Seen({ShowEvent::Clear});
     next_.ClearCanvas();
   }
+  void BeginTransition() override { next_.BeginTransition(); }
   void EndFrame() override {
     Seen({ShowEvent::EndFrame});
     next_.EndFrame();

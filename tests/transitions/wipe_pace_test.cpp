@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "tests/support/pace_fixture.h"
 #include "tests/transitions/wipe_fixture.h"
 
 namespace lumivel::test {
@@ -66,6 +67,87 @@ INSTANTIATE_TEST_SUITE_P(
       return "type" + std::to_string(info.param.type) + "_delay" +
              std::to_string(info.param.animation_delay);
     });
+
+// A change of picture, exit then entry, as the slide cycle runs it. Returns
+// how long it took.
+Micros ChangeOfPicture(Scene& s, Int16 type) {
+  const Micros start = s.f.clock.Now();
+  s.Outgoing();
+  ExitTransition(s.f.show, type);
+  s.Incoming();
+  EntryTransition(s.f.show, type);
+  return s.f.clock.Now() - start;
+}
+
+class EveryType : public ::testing::TestWithParam<Int16> {};
+
+// A picture stands still for 10 s between two changes: the second takes the
+// same time as the first, neither less (a budget left from the last change)
+// nor more.
+TEST_P(EveryType, AChangeAfterAPictureStoodStillTakesItsTimeAgain) {
+  Scene s;
+  const Micros first = ChangeOfPicture(s, GetParam());
+  ASSERT_GT(first, 0);
+  s.f.clock.Advance(10'000'000);
+  EXPECT_EQ(ChangeOfPicture(s, GetParam()), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EveryType, ::testing::Range(Int16(1), Int16(13)),
+                         [](const auto& info) { return "type" + std::to_string(info.param); });
+
+struct SlowCase {
+  Int16 type;
+  Micros draw_us;
+  Micros present_us;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) {
+  *os << "type " << c.type << ", draw " << c.draw_us << " us, present " << c.present_us << " us";
+}
+
+class SlowMachinePace : public ::testing::TestWithParam<SlowCase> {};
+
+// Draws and presentations that take time, from far below the nominal pace to
+// well above it: a change of picture takes the time it takes on a machine
+// where they cost nothing, or what the machine spent on it when that is
+// longer. What may be left over: the costliest frame at the end of the exit
+// and at the end of the entry, where no later wait absorbs it.
+TEST_P(SlowMachinePace, AChangeTakesTheLongerOfItsNominalTimeAndItsWork) {
+  const SlowCase c = GetParam();
+  Scene fast;
+  const Micros nominal = ChangeOfPicture(fast, c.type);
+
+  Scene s;
+  SlowMachine<headless::VirtualClock> machine(s.f.recording, s.f.clock, c.draw_us);
+  s.f.show.output = &machine;
+  s.f.screen.on_present = [&](const Canvas&, const PixelRect&) { machine.Spend(c.present_us); };
+  const Micros took = ChangeOfPicture(s, c.type);
+  const Micros bound = std::max(nominal, machine.spent_us);
+  EXPECT_GE(took, bound) << "nominal " << nominal << ", spent " << machine.spent_us;
+  EXPECT_LE(took, bound + 2 * machine.costliest_frame_us)
+      << "nominal " << nominal << ", spent " << machine.spent_us;
+}
+
+std::vector<SlowCase> SlowCases() {
+  std::vector<SlowCase> cases;
+  // draw, present: a curtain's line at 1920 x 1080, a blinds' column, draws
+  // slower than nominal, and everything slow.
+  const std::pair<Micros, Micros> machines[] = {{20, 1500}, {300, 4000}, {600, 0}, {2500, 12000}};
+  for (Int16 type = 1; type <= 12; ++type) {
+    for (const auto& [draw, present] : machines) cases.push_back({type, draw, present});
+  }
+  cases.push_back({7, 0, 30000});  // a presentation slower than a refresh
+  cases.push_back({1, 0, 30000});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SlowMachinePace, ::testing::ValuesIn(SlowCases()),
+                         [](const auto& info) {
+                           const SlowCase& c = info.param;
+                           return "type" + std::to_string(c.type) + "_draw" +
+                                  std::to_string(c.draw_us) + "_present" +
+                                  std::to_string(c.present_us);
+                         });
 
 std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
   std::string s;
