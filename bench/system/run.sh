@@ -2,7 +2,8 @@
 # The system measurements of Lumivel, in one table: the pause at a change of
 # picture, the CPU time while a picture stands still, the memory of a long
 # show, the start-up, and the time to the first pixel of a 6000 x 4000 JPEG
-# against feh under the same Xvfb. Figures are medians of several runs.
+# against feh under the same Xvfb; then every transition type's duration
+# against its nominal time (pace_run.sh). Figures are medians of several runs.
 #
 #   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick]
 #
@@ -17,12 +18,13 @@ build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
 runs=7
 idle_runs=3
 cycles=1000
+pace_args=()
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --cycles) cycles=$2; shift 2 ;;
-    --quick) runs=3; idle_runs=1; cycles=100; shift ;;
+    --quick) runs=3; idle_runs=1; cycles=100; pace_args=(--quick); shift ;;
     *) echo "usage: $0 [--build DIR] [--runs N] [--cycles N] [--quick]" >&2; exit 2 ;;
   esac
 done
@@ -201,3 +203,7 @@ row "first pixel of 6000x4000 JPEG, type 7 (blinds)" "$(num "$(med big7.picture)
 row "first pixel of 6000x4000 JPEG, type 1 (slide)" "$(num "$(med big1.picture)") ms" "below feh" "$(ratio "$(med big1.picture)" "$(med feh.picture)") feh"
 row "first pixel of 6000x4000 JPEG, feh -F --zoom 100" "$(num "$(med feh.picture)") ms" "the peer" ""
 row "screen probe: one poll (6 strips, 1 round trip)" "$(num "$(med poll)" 3) ms" "its latency" ""
+
+# --- every type's duration against its nominal time, on an Xvfb of its own
+echo
+bash "$here/pace_run.sh" --build "$build" "${pace_args[@]}"

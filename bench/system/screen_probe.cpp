@@ -4,9 +4,12 @@
 // window first covers them in the background colour RGB(5, 0, 0), when the
 // first picture pixel shows (a colour well away from black and that
 // background), and, on request, the program's CPU time while the picture
-// stands still.
+// stands still, or the changes of picture that follow the first picture: from
+// the first poll that differs from the still screen to the last poll that
+// differed before the screen stood still again for --still-ms.
 //
-//   screen_probe [--timeout S] [--idle S] [--still-ms MS] [--env NAME=VALUE]... -- program args...
+//   screen_probe [--timeout S] [--idle S] [--changes N] [--still-ms MS] [--env NAME=VALUE]...
+//                -- program args...
 //
 // Every time is in milliseconds from just before the program's exec. A
 // detection is dated at the middle of the round trip that saw it, so it is
@@ -177,10 +180,39 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Change {
+  Steady::time_point first, last;
+  int polls_changed = 0;
+};
+
+// From the screen as `from` left it: polls until it differs, then until it
+// has not differed for still_ms. Nothing when the deadline comes first or
+// the program ends.
+template <class Ended>
+std::optional<Change> NextChange(Screen& screen, Poll& from, double still_ms,
+                                 Steady::time_point deadline, Ended ended) {
+  Change change;
+  bool started = false;
+  while (Steady::now() < deadline && !ended()) {
+    const Poll p = screen.Read();
+    if (p.hash != from.hash) {
+      if (!started) change.first = p.at;
+      started = true;
+      change.last = p.at;
+      ++change.polls_changed;
+      from = p;
+    } else if (started && MsBetween(change.last, p.at) >= still_ms) {
+      return change;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double timeout_s = 20, idle_s = 0, still_ms = 700;
+  int changes = 0;
   std::vector<std::string> env;
   int first = argc;
   for (int i = 1; i < argc; ++i) {
@@ -194,6 +226,8 @@ int main(int argc, char** argv) {
       timeout_s = std::atof(argv[++i]);
     else if (a == "--idle")
       idle_s = std::atof(argv[++i]);
+    else if (a == "--changes")
+      changes = std::atoi(argv[++i]);
     else if (a == "--still-ms")
       still_ms = std::atof(argv[++i]);
     else if (a == "--env")
@@ -309,9 +343,27 @@ int main(int argc, char** argv) {
     std::printf("  threads alive at the end:%s\n", detail.c_str());
   }
 
+  bool changes_missing = changes > 0 && !picture_ms;
+  if (changes > 0 && picture_ms) {
+    // The first picture's entry, until it stands still, then the changes.
+    NextChange(screen, last, still_ms, deadline, ended);
+    for (int n = 1; n <= changes; ++n) {
+      const std::optional<Change> c = NextChange(screen, last, still_ms, deadline, ended);
+      if (!c) {
+        std::fprintf(stderr, "screen_probe: change %d did not come or did not end\n", n);
+        changes_missing = true;
+        break;
+      }
+      std::printf("RESULT change n=%d first_ms=%.2f last_ms=%.2f span_ms=%.2f polls_changed=%d\n",
+                  n, MsBetween(start, c->first), MsBetween(start, c->last),
+                  MsBetween(c->first, c->last), c->polls_changed);
+      std::fflush(stdout);
+    }
+  }
+
   if (!ended()) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  return picture_ms ? 0 : 1;
+  return picture_ms && !changes_missing ? 0 : 1;
 }

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Every transition type's duration in the real program against its nominal
+# time, at 1920 x 1080 under an Xvfb of its own: screen_probe starts lumivel
+# (two 1920 x 1080 JPEGs, display_interval_ms 1000, animation delay 10000)
+# and dates, for each change of picture after the first picture, its first
+# and its last change on screen; pace_nominal runs the same show on the
+# virtual clock for the nominal time (counted from the loops) and for the
+# part of it the screen cannot show (waits before the first or after the
+# last visible change), which is added to the span seen. One line per type,
+# medians of the changes.
+#
+#   bench/system/pace_run.sh [--build DIR] [--runs N] [--types 1,2,...] [--quick]
+#
+# DIR defaults to $LUMIVEL_BUILD_DIR, else build-sys/ (configured as Release
+# when it does not exist yet). --runs: changes of picture per type (5;
+# --quick: 3).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
+runs=5
+types=1,2,3,4,5,6,7,8,9,10,11,12
+while (($#)); do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --types) types=$2; shift 2 ;;
+    --quick) runs=3; shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--types 1,2,...] [--quick]" >&2; exit 2 ;;
+  esac
+done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs takes a whole number from 1" >&2; exit 2; }
+[[ $types =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "$0: --types takes numbers such as 1,7,12" >&2; exit 2; }
+
+log() { echo "$*" >&2; }
+
+if ! command -v Xvfb >/dev/null; then
+  log "Installing: xvfb"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb >&2
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target lumivel system_pictures screen_probe pace_nominal >&2
+bin=$build/bench/system
+pictures=$("$bin/system_pictures")
+
+work=$(mktemp -d /tmp/lumivel-pace.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server of our own, on the first free display of :80 to :89. Xvfb tells
+# no refresh rate; the program then paces at 60 Hz.
+display=""
+for n in 80 81 82 83 84 85 86 87 88 89; do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    display=":$n"
+    break
+  fi
+  xvfb_pid=""
+done
+[ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
+export DISPLAY=$display
+hz=60
+delay=10000
+
+mkdir -p "$work/prog/runtime"
+chmod 700 "$work/prog/runtime"
+cp "$build/lumivel" "$work/prog/lumivel"
+settings() {  # type
+  local folder
+  folder="C:$(echo "$pictures/jpeg1920/" | tr / '\\')"
+  printf ' %d \r\n%s\r\n%d\r\n %d \r\n' 1000 "$folder" "$1" "$delay" >"$work/prog/Lumivel.par"
+}
+field() { awk -v k="$1" '{ for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) print substr($i, length(k) + 2) }'; }
+median() { sort -g | awk '{v[NR]=$1} END {
+  if (NR == 0) { print "n/a"; exit }
+  if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "%.2f\n", m }'; }
+
+log "nominal times (virtual clock)"
+nominal=$("$bin/pace_nominal" --screen 1920x1080 --hz "$hz" --delay "$delay" --types "$types" \
+  --pictures "$pictures" --sets jpeg1920)
+
+names=("" "right to left" "left to right" "bottom to top" "top to bottom" "diagonal left"
+  "diagonal right" "vertical blinds" "horizontal blinds" "closing curtain, vertical"
+  "closing curtain, horizontal" "opening curtain, vertical" "opening curtain, horizontal")
+rows=()
+worst=0
+failed=0
+for type in ${types//,/ }; do
+  line=$(echo "$nominal" | grep "type=$type " || true)
+  [ -n "$line" ] || { log "pace_nominal gave nothing for type $type"; exit 1; }
+  nominal_ms=$(echo "$line" | field nominal_ms)
+  unseen_ms=$(awk -v v="$(echo "$line" | field virtual_ms)" -v s="$(echo "$line" | field visible_ms)" \
+    'BEGIN { printf "%.3f", v - s }')
+  frames=$(echo "$line" | field frames)
+  if [ "$frames" -gt 0 ]; then
+    counted="$frames frames at $hz Hz"
+  else
+    counted="$(echo "$line" | field draws) draws, $(echo "$line" | field delay_loops) DelayLoops of $delay"
+  fi
+  settings "$type"
+  timeout=$(awk -v n="$nominal_ms" -v r="$runs" 'BEGIN { printf "%d", (r + 2) * (n / 1000 + 2) + 20 }')
+  log "type $type: $runs changes of picture, nominal $nominal_ms ms"
+  set +e
+  out=$("$bin/screen_probe" --timeout "$timeout" --changes "$runs" --still-ms 400 \
+    --env "XDG_RUNTIME_DIR=$work/prog/runtime" --env "HOME=$work/prog" \
+    --env QT_QPA_PLATFORM=xcb --env LANG=C.UTF-8 -- "$work/prog/lumivel" /s 2>"$work/probe.err")
+  status=$?
+  set -e
+  spans=$(echo "$out" | grep '^RESULT change' | field span_ms)
+  if [ "$status" -ne 0 ] || [ "$(echo "$spans" | grep -c .)" -ne "$runs" ]; then
+    log "type $type: the probe saw $(echo "$spans" | grep -c .) of $runs changes: $(cat "$work/probe.err")"
+    failed=1
+    rows+=("$(printf '| %d %s | %s | %.1f ms | n/a | n/a |' "$type" "${names[$type]}" "$counted" "$nominal_ms")")
+    continue
+  fi
+  span=$(echo "$spans" | median)
+  all=$(echo "$spans" | sort -g | tr '\n' ' ')
+  measured=$(awk -v s="$span" -v u="$unseen_ms" 'BEGIN { printf "%.1f", s + u }')
+  ratio=$(awk -v m="$measured" -v n="$nominal_ms" 'BEGIN { printf "%.3f", m / n }')
+  worst=$(awk -v w="$worst" -v r="$ratio" 'BEGIN { d = r - 1; if (d < 0) d = -d; print (d > w ? d : w) }')
+  log "  spans seen: $all ms (+ $unseen_ms ms not visible)"
+  rows+=("$(printf '| %d %s | %s | %.1f ms | %s ms | %sx |' "$type" "${names[$type]}" "$counted" \
+    "$nominal_ms" "$measured" "$ratio")")
+done
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
+echo
+echo "Transition pace, real program: $(nproc) CPUs, $cpu; load $(cut -d' ' -f1-3 /proc/loadavg);"
+echo "Xvfb 1920x1080x24, two 1920x1080 JPEGs, animation delay $delay; medians of $runs changes of picture (exit + entry)."
+echo
+echo "| type | nominal: what the loops do | nominal | measured | ratio |"
+echo "|---|---|---:|---:|---:|"
+printf '%s\n' "${rows[@]}"
+awk -v w="$worst" 'BEGIN { printf "\nlargest distance from the nominal time: %.1f %% (target: 3 %%)\n", w * 100 }'
+exit "$failed"
