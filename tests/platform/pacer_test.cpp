@@ -183,6 +183,20 @@ TEST_P(PassPace, SlideFramesTakeTheLongerOfTheirRefreshesAndTheirWork) {
   EXPECT_LE(p.clock.Now(), bound + costliest + p.m.late_us);
 }
 
+// Past due, every pass and every frame still asks the clock: a stoppable
+// clock ends the show there, so a stop ends a slow transition within a frame.
+TEST(SlowMachine, EveryStepStillAsksTheClock) {
+  SlowPacer p({3000, 5000, 0});
+  p.pacer.BeginTransition();
+  for (int pass = 0; pass < 10; ++pass) p.Pass(2, 10000);
+  EXPECT_EQ(p.clock.sleeps, 10);
+  for (int frame = 0; frame < 10; ++frame) {
+    p.clock.Advance(30000);
+    p.pacer.EndFrame(p.canvas);
+  }
+  EXPECT_EQ(p.clock.sleeps, 20);
+}
+
 // The budget starts at the transition: one that comes after a picture stood
 // still waits its nominal time again, and a draw the last one left to wait
 // (an exit's draw after its last pass) is still waited out.

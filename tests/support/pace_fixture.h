@@ -11,14 +11,18 @@
 namespace lumivel::test {
 
 // A virtual clock: sleeping to a time still to come wakes `late_us` after it.
+// It counts the calls, those for a time already past too.
 class LateWakingClock final : public Clock {
  public:
   explicit LateWakingClock(Micros late_us = 0) : late_us_(late_us) {}
   Micros Now() override { return now_; }
   void SleepUntil(Micros t) override {
+    ++sleeps;
     if (t > now_) now_ = t + late_us_;
   }
   void Advance(Micros d) { now_ += d; }
+
+  int sleeps = 0;
 
  private:
   Micros late_us_;
