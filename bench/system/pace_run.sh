@@ -9,11 +9,11 @@
 # last visible change), which is added to the span seen. One line per type,
 # medians of the changes.
 #
-#   bench/system/pace_run.sh [--build DIR] [--runs N] [--types 1,2,...] [--quick]
+#   bench/system/pace_run.sh [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--quick]
 #
 # DIR defaults to $LUMIVEL_BUILD_DIR, else build-sys/ (configured as Release
 # when it does not exist yet). --runs: changes of picture per type (5;
-# --quick: 3).
+# --quick: 3). --delay: the animation delay, 0 to 21749 (10000).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,17 +21,24 @@ root=$(cd "$here/../.." && pwd)
 build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
 runs=5
 types=1,2,3,4,5,6,7,8,9,10,11,12
+delay=10000
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --types) types=$2; shift 2 ;;
+    --delay) delay=$2; shift 2 ;;
     --quick) runs=3; shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N] [--types 1,2,...] [--quick]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--quick]" >&2; exit 2 ;;
   esac
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs takes a whole number from 1" >&2; exit 2; }
 [[ $types =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "$0: --types takes numbers such as 1,7,12" >&2; exit 2; }
+# From 21750 on a slide would not move: the program takes its slowest slide instead.
+if ! [[ $delay =~ ^[0-9]+$ ]] || ((delay > 21749)); then
+  echo "$0: --delay takes a whole number from 0 to 21749" >&2
+  exit 2
+fi
 
 log() { echo "$*" >&2; }
 
@@ -78,7 +85,6 @@ done
 [ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
 export DISPLAY=$display
 hz=60
-delay=10000
 
 mkdir -p "$work/prog/runtime"
 chmod 700 "$work/prog/runtime"
