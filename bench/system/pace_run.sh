@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every transition type's duration in the real program against its nominal
-# time, at 1920 x 1080 under an Xvfb of its own: screen_probe starts lumivel
+# time, at 1920 x 1080 (or --screen) under an Xvfb of its own: screen_probe starts lumivel
 # (two 1920 x 1080 JPEGs, display_interval_ms 1000, animation delay 10000)
 # and dates, for each change of picture after the first picture, its first
 # and its last change on screen; pace_nominal runs the same show on the
@@ -9,7 +9,8 @@
 # last visible change), which is added to the span seen. One line per type,
 # medians of the changes.
 #
-#   bench/system/pace_run.sh [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--quick]
+#   bench/system/pace_run.sh [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--screen WxH]
+#                            [--quick]
 #
 # DIR defaults to $LUMIVEL_BUILD_DIR, else build-sys/ (configured as Release
 # when it does not exist yet). --runs: changes of picture per type (5;
@@ -22,18 +23,22 @@ build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
 runs=5
 types=1,2,3,4,5,6,7,8,9,10,11,12
 delay=10000
+screen=1920x1080
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --types) types=$2; shift 2 ;;
     --delay) delay=$2; shift 2 ;;
+    --screen) screen=$2; shift 2 ;;
     --quick) runs=3; shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--quick]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--types 1,2,...] [--delay N] [--screen WxH] [--quick]" >&2
+       exit 2 ;;
   esac
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs takes a whole number from 1" >&2; exit 2; }
 [[ $types =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "$0: --types takes numbers such as 1,7,12" >&2; exit 2; }
+[[ $screen =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "$0: --screen takes a size such as 3840x2160" >&2; exit 2; }
 # From 21750 on a slide would not move: the program takes its slowest slide instead.
 if ! [[ $delay =~ ^[0-9]+$ ]] || ((delay > 21749)); then
   echo "$0: --delay takes a whole number from 0 to 21749" >&2
@@ -70,7 +75,7 @@ trap cleanup EXIT
 display=""
 for n in 80 81 82 83 84 85 86 87 88 89; do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -101,7 +106,7 @@ median() { sort -g | awk '{v[NR]=$1} END {
   printf "%.2f\n", m }'; }
 
 log "nominal times (virtual clock)"
-nominal=$("$bin/pace_nominal" --screen 1920x1080 --hz "$hz" --delay "$delay" --types "$types" \
+nominal=$("$bin/pace_nominal" --screen "$screen" --hz "$hz" --delay "$delay" --types "$types" \
   --pictures "$pictures" --sets jpeg1920)
 
 names=("" "right to left" "left to right" "bottom to top" "top to bottom" "diagonal left"
@@ -151,7 +156,7 @@ done
 cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
 echo
 echo "Transition pace, real program: $(nproc) CPUs, $cpu; load $(cut -d' ' -f1-3 /proc/loadavg);"
-echo "Xvfb 1920x1080x24, two 1920x1080 JPEGs, animation delay $delay; medians of $runs changes of picture (exit + entry)."
+echo "Xvfb ${screen}x24, two 1920x1080 JPEGs, animation delay $delay; medians of $runs changes of picture (exit + entry)."
 echo
 echo "| type | nominal: what the loops do | nominal | measured | ratio |"
 echo "|---|---|---:|---:|---:|"
