@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,20 @@ int Subtract(const PixelRect& r, const PixelRect& cut, PixelRect* out) {
   for (const PixelRect& part : parts)
     if (!part.Empty()) out[n++] = part;
   return n;
+}
+
+// The picture pixels a draw reads: a picture decoded in parts must hold them.
+[[maybe_unused]] PixelRect ReadRect(PixelSpan cols, const std::vector<int>* col_index,
+                                    int col_offset, PixelSpan rows,
+                                    const std::vector<int>* row_index, int row_offset) {
+  const auto read = [](PixelSpan span, const std::vector<int>* index, int offset) {
+    if (!index) return PixelSpan{span.begin + offset, span.end + offset};
+    const auto [low, high] = std::minmax_element(index->begin(), index->end());
+    return PixelSpan{*low, *high + 1};
+  };
+  const PixelSpan x = read(cols, col_index, col_offset);
+  const PixelSpan y = read(rows, row_index, row_offset);
+  return {x.begin, y.begin, x.end, y.end};
 }
 
 // A target a little past its source modulo 4 KB makes a forward copy stall:
@@ -186,6 +201,9 @@ void Canvas::DrawPicture(const Picture& p, Single x, Single y, Single w, Single 
                row_offset))
     return;
   const PixelRect target{cols.begin, rows.begin, cols.end, rows.end};
+  assert(p.IsSolid() || p.Whole() ||
+         p.Holds(ReadRect(cols, sw == w ? nullptr : &scratch_cols_, col_offset, rows,
+                          sh == h ? nullptr : &scratch_rows_, row_offset)));
   if (p.IsSolid() && p.SolidColour() == kBackgroundColour && op == RasterOp::SrcCopy) {
     FillBlank(target);
     return;

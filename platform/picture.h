@@ -2,8 +2,10 @@
 // A picture: pixels in the canvas's own layout (0xFFRRGGBB), or one colour
 // over a whole size, which is how the canvas's blank picture costs no memory.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -12,6 +14,16 @@
 namespace lumivel {
 
 class PixelPool;
+
+// Decodes parts of one picture, from bytes it keeps in memory: never from a
+// file, so that no draw waits on a disk. CPU only.
+class PartDecoder {
+ public:
+  virtual ~PartDecoder() = default;
+  // Writes the pixels of `parts`, each inside the picture, into its upright
+  // pixels, and no other pixel: draws may read the others meanwhile.
+  virtual void Decode(const std::vector<PixelRect>& parts, std::uint32_t* pixels) = 0;
+};
 
 class Picture {
  public:
@@ -23,6 +35,14 @@ class Picture {
                                                    std::vector<std::uint32_t> pixels,
                                                    std::shared_ptr<PixelPool> pool);
 
+  // A picture of which only the parts `decoded` hold their pixels yet; `rest` decodes the
+  // others when DecodeParts asks for them. The memory of all is there already.
+  static std::shared_ptr<const Picture> FromParts(int width_px, int height_px,
+                                                  std::vector<std::uint32_t> pixels,
+                                                  std::shared_ptr<PixelPool> pool,
+                                                  std::unique_ptr<PartDecoder> rest,
+                                                  const std::vector<PixelRect>& decoded);
+
   int WidthPixels() const { return width_; }
   int HeightPixels() const { return height_; }
   bool IsSolid() const { return pixels_.empty(); }
@@ -30,14 +50,35 @@ class Picture {
   const std::uint32_t* Row(int y) const { return pixels_.data() + std::size_t(y) * width_; }
   std::uint32_t Pixel(int x, int y) const { return IsSolid() ? colour_ : Row(y)[x]; }
 
+  // Whether every pixel of r (clipped to the picture) holds its decoded value.
+  // Safe on any thread, while another decodes.
+  bool Holds(const PixelRect& r) const;
+  bool Whole() const { return !parts_ || parts_->whole.load(std::memory_order_acquire); }
+  // Decodes what `wanted` covers and is not decoded yet, on this thread; a
+  // decode of the same picture running on another thread is waited for first.
+  // A run-time error of the decoder comes out here, every time it is asked.
+  void DecodeParts(const std::vector<PixelRect>& wanted) const;
+
   Picture(int width_px, int height_px, std::uint32_t colour, std::vector<std::uint32_t> pixels)
       : width_(width_px), height_(height_px), colour_(colour), pixels_(std::move(pixels)) {}
 
  private:
+  struct Parts {
+    std::mutex decoding;  // held through a decode
+    mutable std::mutex record;
+    std::vector<PixelRect> decoded;  // under `record`
+    std::atomic<bool> whole{false};
+    std::unique_ptr<PartDecoder> rest;  // under `decoding`; gone once whole
+  };
+  std::vector<PixelRect> Missing(const PixelRect& r) const;
+  // Shared, its pixel memory going back to `pool` (when there is one) at the end.
+  static std::shared_ptr<const Picture> Own(Picture* picture, std::shared_ptr<PixelPool> pool);
+
   int width_;
   int height_;
   std::uint32_t colour_;
   std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<Parts> parts_;  // none: decoded whole
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

@@ -13,17 +13,19 @@ constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
-PicturePrefetcher::~PicturePrefetcher() {
-  if (pending_.valid()) pending_.wait();
-}
+PicturePrefetcher::~PicturePrefetcher() { WaitForDecodeAhead(); }
 
 PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path,
-                                                    const std::string& windows_path) const {
+                                                    const std::string& windows_path,
+                                                    const PictureDecoder::FirstParts& first) const {
   Result r;
-  r.bytes = files_.Host().identity.WholeContents(host_path, kMaxKeptBytes);
-  if (!r.bytes) return r;
+  std::optional<std::string> bytes = files_.Host().identity.WholeContents(host_path, kMaxKeptBytes);
+  if (!bytes) return r;
+  r.bytes = std::make_shared<const std::string>(std::move(*bytes));
   try {
-    r.picture = decoder_.Decode(host_path, windows_path);
+    // From the bytes read, where the decoder can: the file is read once.
+    r.picture = decoder_.DecodeBytes(r.bytes, windows_path, first);
+    if (!r.picture) r.picture = decoder_.Decode(host_path, windows_path);
   } catch (...) {
     r.error = std::current_exception();
   }
@@ -32,7 +34,8 @@ PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path
   return r;
 }
 
-void PicturePrefetcher::Prefetch(const std::string& windows_path) {
+void PicturePrefetcher::Prefetch(const std::string& windows_path,
+                                 PictureDecoder::FirstParts first) {
   if (pending_.valid()) pending_.wait();
   pending_path_ = windows_path;
   std::string host_path;
@@ -43,8 +46,8 @@ void PicturePrefetcher::Prefetch(const std::string& windows_path) {
     return;
   }
   try {
-    pending_ = std::async(std::launch::async, [this, host_path, windows_path] {
-      return Decode(host_path, windows_path);
+    pending_ = std::async(std::launch::async, [this, host_path, windows_path, first] {
+      return Decode(host_path, windows_path, first);
     });
   } catch (const std::system_error&) {
     pending_ = {};  // no thread to be had: the load decodes it
@@ -61,6 +64,24 @@ PicturePtr PicturePrefetcher::Load(const std::string& windows_path) {
     }
   }
   return LoadPictureFile(files_, decoder_, windows_path);
+}
+
+void PicturePrefetcher::DecodeLater(const PicturePtr& picture, std::vector<PixelRect> parts) {
+  if (!picture) return;
+  std::erase_if(parts, [&](const PixelRect& part) { return picture->Holds(part); });
+  if (parts.empty()) return;
+  if (parts_.valid()) parts_.wait();
+  try {
+    parts_ = std::async(std::launch::async, [picture, parts = std::move(parts)] {
+               try {
+                 picture->DecodeParts(parts);
+               } catch (const RuntimeError&) {
+                 // Given again by the DecodeParts before the draw that needs them.
+               }
+             }).share();
+  } catch (const std::system_error&) {
+    parts_ = {};  // no thread to be had: the draw decodes them
+  }
 }
 
 }  // namespace lumivel

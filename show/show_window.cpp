@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "show/picture_parts.h"
 #include "transitions/transitions.h"
 
 namespace lumivel {
@@ -61,7 +62,13 @@ void ShowWindow::Load(const Settings& from_file, const std::string& program_fold
   show_timer.Enable();
   // The first picture decodes while the window is being shown. Not earlier:
   // the toolkit must be up before a worker uses its image readers.
-  pictures.Prefetch(PicturePath(stage.picture_index));
+  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(true));
+}
+
+PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture) const {
+  const ShowGeometry geometry{stage.screen.WidthPixels(), stage.screen.HeightPixels(),
+                              settings.animation_delay};
+  return PartsDecodedAhead(settings.transition_setting, geometry, first_picture);
 }
 
 void ShowWindow::ListImages() {
@@ -129,13 +136,19 @@ void ShowWindow::SlideCycle() {
   const std::string name = CheckPictureStillThere(listed);
   stage.incoming.SetPicture(pictures.Load(settings.picture_folder + name));
 
-  if (HasRoutines(stage.current_transition)) ExitTransition(stage, stage.current_transition);
+  if (HasRoutines(stage.current_transition)) {
+    DecodeForExit(stage, stage.current_transition);
+    ExitTransition(stage, stage.current_transition);
+  }
 
   Place();
   show_timer.Disable();
   stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ChooseTransition();
-  if (HasRoutines(stage.current_transition)) EntryTransition(stage, stage.current_transition);
+  if (HasRoutines(stage.current_transition)) {
+    DecodeForEntry(stage, stage.current_transition, pictures);
+    EntryTransition(stage, stage.current_transition);
+  }
 
   stage.on_screen.SetLeft(stage.ScreenWidthTwips());
   stage.on_screen.SetTop(stage.ScreenHeightTwips());
@@ -149,7 +162,7 @@ void ShowWindow::SlideCycle() {
   stage.picture_index = Add16(stage.picture_index, 1);
   if (stage.picture_index > stage.picture_count) stage.picture_index = 1;
   // The next picture decodes while this one stands still.
-  pictures.Prefetch(PicturePath(stage.picture_index));
+  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(false));
 }
 
 }  // namespace lumivel

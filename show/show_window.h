@@ -48,6 +48,8 @@ class ShowWindow final : public WindowHandlers {
   void Place();
   void ChooseTransition();
   std::string PicturePath(Int16 index) const;
+  // What the decode ahead decodes first of a picture larger than the screen.
+  PictureDecoder::FirstParts PartsAhead(bool first_picture) const;
   [[noreturn]] void Report(const std::string& text, const std::string& title);
   [[noreturn]] void Close() { EndProgram(kExitNormal); }
   [[noreturn]] void DisableAndClose() {

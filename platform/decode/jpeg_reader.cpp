@@ -148,6 +148,18 @@ bool GuardedStart(JpegState* s) {
   return jpeg_start_decompress(&s->cinfo);
 }
 
+bool GuardedCrop(JpegState* s, JDIMENSION* x, JDIMENSION* width) {
+  if (setjmp(s->errors.jump)) return false;
+  jpeg_crop_scanline(&s->cinfo, x, width);
+  return true;
+}
+
+bool GuardedSkip(JpegState* s, JDIMENSION count, JDIMENSION* skipped) {
+  if (setjmp(s->errors.jump)) return false;
+  *skipped = jpeg_skip_scanlines(&s->cinfo, count);
+  return true;
+}
+
 bool GuardedReadRows(JpegState* s, JSAMPARRAY rows, JDIMENSION count, JDIMENSION* got) {
   if (setjmp(s->errors.jump)) return false;
   *got = jpeg_read_scanlines(&s->cinfo, rows, count);
@@ -163,6 +175,56 @@ void CmykToRgb(std::uint32_t* row, int width) {
              (k * bytes[2] / 255);
   }
 }
+
+// The stored rectangle that the orientation turns into upright r; w x h is the
+// stored size.
+PixelRect StoredRect(int orientation, const PixelRect& r, int w, int h) {
+  switch (orientation) {
+    case 2:
+      return {w - r.x1, r.y0, w - r.x0, r.y1};
+    case 3:
+      return {w - r.x1, h - r.y1, w - r.x0, h - r.y0};
+    case 4:
+      return {r.x0, h - r.y1, r.x1, h - r.y0};
+    case 5:
+      return {r.y0, r.x0, r.y1, r.x1};
+    case 6:
+      return {r.y0, h - r.x1, r.y1, h - r.x0};
+    case 7:
+      return {w - r.y1, h - r.x1, w - r.y0, h - r.x0};
+    case 8:
+      return {w - r.y1, r.x0, w - r.y0, r.x1};
+    default:
+      return r;
+  }
+}
+
+// Stored pixels [x0, x1) of stored row y, from `from` (stored pixel x0 first),
+// where the orientation puts them in the upright picture; w x h is the stored
+// size.
+void PlaceRun(int orientation, const std::uint32_t* from, int y, int x0, int x1, int w, int h,
+              std::uint32_t* upright) {
+  if (!SwapsSides(orientation)) {
+    std::uint32_t* row = UprightRow(orientation, y, w, h, upright);
+    if (MirrorsRows(orientation)) {
+      std::reverse_copy(from, from + (x1 - x0), row + (w - x1));
+    } else {
+      std::copy(from, from + (x1 - x0), row + x0);
+    }
+    return;
+  }
+  const bool rows_reversed = orientation == 7 || orientation == 8;
+  const bool columns_reversed = orientation == 6 || orientation == 7;
+  const std::size_t column = std::size_t(columns_reversed ? h - 1 - y : y);
+  for (int x = x0; x < x1; ++x) {
+    const std::size_t row = std::size_t(rows_reversed ? w - 1 - x : x);
+    upright[row * std::size_t(h) + column] = from[x - x0];
+  }
+}
+
+// Columns decoded beyond a part on either side, so that the chroma its edge
+// pixels are upsampled from is the same as in a whole decode.
+constexpr int kCropMargin = 16;
 
 }  // namespace
 
@@ -231,6 +293,75 @@ void JpegReader::Failed() {
   if (read_error_) std::rethrow_exception(read_error_);
   if (state_->errors.pub.msg_code == JERR_OUT_OF_MEMORY) Fail(kNoMemory, shown_name_);
   Fail(kNotAPicture, shown_name_);
+}
+
+bool JpegReader::DecodesInParts() const { return !jpeg_has_multiple_scans(&state_->cinfo); }
+
+void JpegReader::StartOutput(bool cmyk) {
+  jpeg_decompress_struct& c = state_->cinfo;
+  // libjpeg-turbo sets the X byte of each pixel to 0xFF: opaque as decoded.
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  if (!GuardedStart(state_.get())) Failed();
+  if (c.output_width != c.image_width || c.output_height != c.image_height ||
+      c.output_components != 4)
+    Fail(kNotAPicture, shown_name_);
+}
+
+void JpegReader::DecodeParts(const std::vector<PixelRect>& parts, std::uint32_t* pixels) {
+  JpegState* s = state_.get();
+  jpeg_decompress_struct& c = s->cinfo;
+  const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+  const int w = int(c.image_width);
+  const int h = int(c.image_height);
+  std::vector<PixelRect> stored;
+  PixelRect span;
+  for (const PixelRect& part : parts) {
+    stored.push_back(StoredRect(orientation_, part, w, h).Intersect({0, 0, w, h}));
+    span = span.Union(stored.back());
+  }
+  if (span.Empty()) return;
+  StartOutput(cmyk);
+  JDIMENSION x = JDIMENSION(std::max(0, span.x0 - kCropMargin));
+  JDIMENSION cropped = JDIMENSION(std::min(w, span.x1 + kCropMargin)) - x;
+  if (cropped != JDIMENSION(w) && !GuardedCrop(s, &x, &cropped)) Failed();
+  const int x_offset = int(x);
+  const int cw = int(c.output_width);
+  JDIMENSION skipped = 0;
+  if (span.y0 > 0 && !GuardedSkip(s, JDIMENSION(span.y0), &skipped)) Failed();
+  std::vector<std::uint32_t> strip(std::size_t(kStripRows) * std::size_t(cw));
+  const std::vector<std::uint32_t> black(std::size_t(w), kOpaqueBlack);
+  const long long imcu_rows = c.max_v_samp_factor * DCTSIZE;
+  JSAMPROW rows[kStripRows];
+  for (int i = 0; i < kStripRows; ++i)
+    rows[i] = reinterpret_cast<JSAMPROW>(strip.data() + std::size_t(i) * std::size_t(cw));
+  int reached = h;
+  for (int y0 = span.y0; y0 < span.y1;) {
+    const int n = std::min(kStripRows, span.y1 - y0);
+    int got = 0;
+    if (y0 < reached) {
+      while (got < n) {
+        JDIMENSION step = 0;
+        if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) Failed();
+        if (step == 0) Fail(kNotAPicture, shown_name_);
+        got += int(step);
+      }
+      const DataEnd& end = s->source.bits_end.seen ? s->source.bits_end : s->source.input_end;
+      if (end.seen && end.scan <= 1)
+        reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
+    }
+    for (int i = 0; i < n; ++i) {
+      const int y = y0 + i;
+      std::uint32_t* row = strip.data() + std::size_t(i) * std::size_t(cw);
+      if (y < reached && cmyk) CmykToRgb(row, cw);
+      for (const PixelRect& part : stored) {
+        if (y < part.y0 || y >= part.y1 || part.Empty()) continue;
+        const std::uint32_t* from = y < reached ? row + (part.x0 - x_offset) : black.data();
+        PlaceRun(orientation_, from, y, part.x0, part.x1, w, h, pixels);
+      }
+    }
+    y0 += n;
+  }
+  jpeg_abort_decompress(&c);
 }
 
 DecodedPixels JpegReader::Decode(PixelPool* pool) {

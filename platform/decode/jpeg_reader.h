@@ -6,8 +6,10 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/decode/decode_support.h"
+#include "platform/geometry.h"
 
 namespace lumivel::decode {
 
@@ -32,9 +34,19 @@ class JpegReader {
   // The pixels, once. A file cut inside its first scan shows what it holds;
   // the rows the data never reached stay black.
   DecodedPixels Decode(PixelPool* pool);
+  // Whether DecodeParts pays: a progressive file is read whole before its
+  // first row, so a second pass would read it all again.
+  bool DecodesInParts() const;
+  // Instead of Decode, once: the pixels of `parts` (upright, inside the
+  // picture) into the upright `pixels`, and no pixel outside them. One pass
+  // over the rows their stored rectangle spans, cropped to its columns and
+  // stopped after its last row. A cut file leaves the same pixels black as
+  // Decode does.
+  void DecodeParts(const std::vector<PixelRect>& parts, std::uint32_t* pixels);
 
  private:
   [[noreturn]] void Failed();
+  void StartOutput(bool cmyk);
 
   std::unique_ptr<JpegState, JpegStateDeleter> state_;
   std::exception_ptr read_error_;

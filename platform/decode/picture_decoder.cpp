@@ -21,6 +21,38 @@ PictureFormat FormatOf(decode::ByteSource& bytes, const std::string& shown_name)
   Fail(decode::kNotAPicture, shown_name);
 }
 
+// The later parts of a JPEG, each a pass of its own over the kept bytes.
+class JpegParts final : public PartDecoder {
+ public:
+  JpegParts(std::shared_ptr<const std::string> bytes, std::string shown_name)
+      : bytes_(std::move(bytes)), shown_name_(std::move(shown_name)) {}
+
+  void Decode(const std::vector<PixelRect>& parts, std::uint32_t* pixels) override {
+    try {
+      MemoryByteReader in(*bytes_);
+      decode::ByteSource source(in);
+      decode::JpegReader jpeg(source, shown_name_);
+      jpeg.DecodeParts(parts, pixels);
+    } catch (const std::bad_alloc&) {
+      Fail(decode::kNoMemory, shown_name_);
+    }
+  }
+
+ private:
+  const std::shared_ptr<const std::string> bytes_;
+  const std::string shown_name_;
+};
+
+std::shared_ptr<PixelPool> OwnerOf(PixelPool* pool) {
+  return pool ? pool->weak_from_this().lock() : nullptr;
+}
+
+bool CoversAll(const std::vector<PixelRect>& parts, int w, int h) {
+  for (const PixelRect& part : parts)
+    if (part.Intersect({0, 0, w, h}) == PixelRect{0, 0, w, h}) return true;
+  return false;
+}
+
 class FilePictureDecoder final : public PictureDecoder {
  public:
   FilePictureDecoder(const FileOpener& files, std::shared_ptr<PixelPool> pool)
@@ -29,6 +61,10 @@ class FilePictureDecoder final : public PictureDecoder {
   PicturePtr Decode(const std::string& host_path, const std::string& shown_name) override {
     const std::unique_ptr<ByteReader> file = files_.Open(host_path, shown_name);
     return DecodePicture(*file, shown_name, pool_.get());
+  }
+  PicturePtr DecodeBytes(std::shared_ptr<const std::string> bytes, const std::string& shown_name,
+                         const FirstParts& first) override {
+    return DecodePictureInParts(std::move(bytes), shown_name, pool_.get(), first);
   }
 
  private:
@@ -63,9 +99,37 @@ PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPoo
       decode::JpegReader jpeg(bytes, shown_name);
       decoded = jpeg.Decode(pool);
     }
-    std::shared_ptr<PixelPool> owner = pool ? pool->weak_from_this().lock() : nullptr;
     return Picture::FromPixels(decoded.width, decoded.height, std::move(decoded.pixels),
-                               std::move(owner));
+                               OwnerOf(pool));
+  } catch (const std::bad_alloc&) {
+    Fail(decode::kNoMemory, shown_name);
+  }
+}
+
+PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
+                                const std::string& shown_name, PixelPool* pool,
+                                const PictureDecoder::FirstParts& first) {
+  try {
+    MemoryByteReader in(*bytes);
+    decode::ByteSource source(in);
+    if (!first || FormatOf(source, shown_name) != PictureFormat::Jpeg) {
+      MemoryByteReader again(*bytes);
+      return DecodePicture(again, shown_name, pool);
+    }
+    decode::JpegReader jpeg(source, shown_name);
+    const int w = jpeg.Width();
+    const int h = jpeg.Height();
+    std::vector<PixelRect> parts = first(w, h);
+    for (PixelRect& part : parts) part = part.Intersect({0, 0, w, h});
+    if (!jpeg.DecodesInParts() || CoversAll(parts, w, h)) {
+      decode::DecodedPixels decoded = jpeg.Decode(pool);
+      return Picture::FromPixels(w, h, std::move(decoded.pixels), OwnerOf(pool));
+    }
+    std::vector<std::uint32_t> pixels =
+        decode::TakePixelsForWriting(std::size_t(w) * std::size_t(h), pool, shown_name);
+    jpeg.DecodeParts(parts, pixels.data());
+    return Picture::FromParts(w, h, std::move(pixels), OwnerOf(pool),
+                              std::make_unique<JpegParts>(std::move(bytes), shown_name), parts);
   } catch (const std::bad_alloc&) {
     Fail(decode::kNoMemory, shown_name);
   }

@@ -32,6 +32,13 @@ PictureHeader ReadPictureHeader(ByteReader& in, const std::string& shown_name);
 // when there is one, and goes back to it with the picture when the pool is
 // held by a shared_ptr.
 PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool);
+// The same from bytes in memory, with only `first` decoded before it returns
+// and the rest left to Picture::DecodeParts, which decodes it from `bytes`.
+// A BMP, a progressive JPEG, or parts that cover the whole picture, are
+// decoded whole at once.
+PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
+                                const std::string& shown_name, PixelPool* pool,
+                                const PictureDecoder::FirstParts& first);
 
 // A PictureDecoder that reads the host files `files` opens, with their errors;
 // `files` must outlive it.

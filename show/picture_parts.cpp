@@ -1,0 +1,63 @@
+#include "show/picture_parts.h"
+
+#include <algorithm>
+
+#include "show/show_window.h"
+#include "transitions/reads.h"
+
+namespace lumivel {
+
+namespace {
+
+Placement PlacedByTheCycle(int w, int h, const ShowGeometry& g) {
+  const Int16 step = std::max<Int16>(StepPixelsFor(g.animation_delay), 1);
+  const Single screen_w = Single(g.screen_w_px) * kTwipsPerPixel;
+  const Single screen_h = Single(g.screen_h_px) * kTwipsPerPixel;
+  return {w,
+          h,
+          CentredOrigin(screen_w, Single(w) * kTwipsPerPixel),
+          CentredOrigin(screen_h, Single(h) * kTwipsPerPixel),
+          g.screen_w_px,
+          g.screen_h_px,
+          step};
+}
+
+Placement PlacedNow(const Stage& stage, const Picture& picture) {
+  return {picture.WidthPixels(), picture.HeightPixels(),     stage.picture_left,
+          stage.picture_top,     stage.screen.WidthPixels(), stage.screen.HeightPixels(),
+          stage.step_pixels};
+}
+
+}  // namespace
+
+PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
+                                             bool first_picture) {
+  return [setting, geometry, first_picture](int w, int h) {
+    Placement at;
+    try {
+      at = PlacedByTheCycle(w, h, geometry);
+    } catch (const RuntimeError&) {
+      return std::vector<PixelRect>{{0, 0, w, h}};  // the cycle will tell
+    }
+    PixelRect parts = EntryReads(setting, at);
+    if (!first_picture && setting != Int16(TransitionType::Random))
+      parts = parts.Union(ExitReads(setting, at));
+    return std::vector<PixelRect>{parts};
+  };
+}
+
+void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures) {
+  const PicturePtr& picture = stage.incoming.Picture();
+  if (!picture || picture->Whole()) return;
+  const Placement at = PlacedNow(stage, *picture);
+  picture->DecodeParts({EntryReads(type, at)});
+  pictures.DecodeLater(picture, {ExitReads(type, at)});
+}
+
+void DecodeForExit(Stage& stage, Int16 type) {
+  const PicturePtr& picture = stage.on_screen.Picture();
+  if (!picture || picture->Whole()) return;
+  picture->DecodeParts({ExitReads(type, PlacedNow(stage, *picture))});
+}
+
+}  // namespace lumivel

@@ -1,0 +1,35 @@
+#pragma once
+// Which parts of the show's pictures are decoded when. A picture larger than
+// the screen is decoded first where its entry draws; where its exit may show
+// more of it, before that exit; whole only where its type is not known in time.
+
+#include "platform/picture_file.h"
+#include "platform/picture_prefetch.h"
+#include "stage/stage.h"
+
+namespace lumivel {
+
+// What the cycle's placement of a picture depends on besides its size.
+struct ShowGeometry {
+  int screen_w_px = 0;
+  int screen_h_px = 0;
+  Int16 animation_delay = 0;  // from the settings
+};
+
+// The parts the decode ahead decodes of a picture shown with the transition
+// setting `setting`: what any entry may draw where the setting is random;
+// for a type, what its entry draws, and for a picture that is not the first
+// one (whose first pixel waits on nothing else) what its exit draws as well,
+// in the same pass. Computed on the decode's worker from these values alone.
+PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
+                                             bool first_picture);
+
+// Before the entry of `type` draws the picture in incoming, placed by the
+// cycle: decodes what it reads and is not decoded yet, and starts decoding
+// on a worker what the exit of the same type will read.
+void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures);
+// Before the exit of `type` draws the picture in on_screen: decodes what it
+// reads, waiting for DecodeForEntry's worker where it is still at it.
+void DecodeForExit(Stage& stage, Int16 type);
+
+}  // namespace lumivel

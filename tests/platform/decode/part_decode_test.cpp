@@ -1,0 +1,157 @@
+// A JPEG decoded in parts, from bytes in memory, against the same file decoded
+// whole: every part holds the whole decode's pixels, no pixel outside the parts
+// asked for is written, and the parts together are the whole picture.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/platform/decode/decode_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
+
+namespace lumivel::test {
+namespace {
+
+// Colours that change every few pixels in both directions, so that a crop's
+// edge that upsampled its chroma from other samples than the whole decode
+// shows.
+RgbImage Busy(int w, int h) {
+  RgbImage image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.At(x, y) = Rgb((x * 7 + y * 3) & 0xFF, (x * x + y * 5) & 0xFF, (x * 3 ^ y * 11) & 0xFF);
+  return image;
+}
+
+struct PartCase {
+  std::string name;
+  JpegOptions how;
+  int orientation = 1;
+  std::size_t cut_at = 0;  // bytes kept of the file; 0: all
+};
+
+std::vector<PartCase> Cases() {
+  std::vector<PartCase> cases = {
+      {"baseline 4:2:0", {}},
+      {"baseline 4:2:2", {.luma_v = 1}},
+      {"baseline 4:4:4", {.luma_h = 1, .luma_v = 1}},
+      {"grey", {.model = JpegOptions::Model::Grey}},
+      {"cmyk", {.model = JpegOptions::Model::Cmyk}},
+      {"ycck", {.model = JpegOptions::Model::Ycck}},
+      {"rgb", {.model = JpegOptions::Model::Rgb}},
+      {"arithmetic", {.arithmetic = true}},
+      {"restart markers", {.restart_rows = 1}},
+      {"optimized Huffman tables", {.optimize_coding = true}},
+      {"progressive, decoded whole", {.progressive = true}},
+      {"cut in its scan", {}, 1, 9000},
+      {"cut, a quarter turn", {}, 6, 9000},
+  };
+  for (int orientation = 2; orientation <= 8; ++orientation)
+    cases.push_back({"orientation " + std::to_string(orientation), {}, orientation});
+  return cases;
+}
+
+std::string BytesOf(const PartCase& c, int w, int h) {
+  std::string jpeg = JpegBytes(Busy(w, h), c.how);
+  if (c.orientation != 1) jpeg = WithMarker(jpeg, ExifMarker(c.orientation));
+  if (c.cut_at != 0) jpeg.resize(c.cut_at);
+  return jpeg;
+}
+
+// Pixels of `r` in a picture and in the whole decode differ: the first such.
+std::string FirstDifference(const Picture& parts, const Picture& whole, const PixelRect& r) {
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x)
+      if (parts.Pixel(x, y) != whole.Pixel(x, y))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "";
+}
+
+bool Untouched(const Picture& p, const std::vector<PixelRect>& decoded) {
+  for (int y = 0; y < p.HeightPixels(); ++y)
+    for (int x = 0; x < p.WidthPixels(); ++x) {
+      bool inside = false;
+      for (const PixelRect& r : decoded)
+        inside = inside || (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
+      if (!inside && p.Pixel(x, y) != 0) return false;  // fresh memory is zero
+    }
+  return true;
+}
+
+TEST(PartDecode, PartsHoldTheWholeDecodesPixels) {
+  const int w = 203, h = 151;  // no side a multiple of a block
+  for (const PartCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = std::make_shared<const std::string>(BytesOf(c, w, h));
+    MemoryByteReader in(*bytes);
+    const PicturePtr whole = DecodePicture(in, "a.jpg", nullptr);
+    const int uw = whole->WidthPixels(), uh = whole->HeightPixels();
+    const PixelRect first{37, 21, 101, 77};
+    const PicturePtr parts = DecodePictureInParts(
+        bytes, "a.jpg", nullptr, [&](int, int) { return std::vector<PixelRect>{first}; });
+    ASSERT_EQ(parts->WidthPixels(), uw);
+    ASSERT_EQ(parts->HeightPixels(), uh);
+    EXPECT_EQ(FirstDifference(*parts, *whole, first), "");
+    if (c.how.progressive) {
+      EXPECT_TRUE(parts->Whole());
+      continue;
+    }
+    EXPECT_TRUE(parts->Holds(first));
+    EXPECT_FALSE(parts->Holds({0, 0, uw, uh}));
+    EXPECT_TRUE(Untouched(*parts, {first}));
+
+    // Later parts: one beside the first across its rows, one below it,
+    // overlapping what is decoded, then the rest.
+    const std::vector<PixelRect> later = {{90, 0, uw, 40}, {0, 60, 50, uh}};
+    parts->DecodeParts(later);
+    EXPECT_TRUE(Untouched(*parts, {first, later[0], later[1]}));
+    for (const PixelRect& r : later) EXPECT_EQ(FirstDifference(*parts, *whole, r), "");
+    parts->DecodeParts({{0, 0, uw, uh}});
+    EXPECT_TRUE(parts->Whole());
+    EXPECT_EQ(FirstDifference(*parts, *whole, {0, 0, uw, uh}), "");
+  }
+}
+
+// What the parts are asked of depends on the size the headers tell, upright;
+// parts that cover the picture decode it whole at once.
+TEST(PartDecode, AskedForTheUprightSizeAndWholeWhereThePartsCoverIt) {
+  const auto bytes =
+      std::make_shared<const std::string>(WithMarker(JpegBytes(Busy(64, 40)), ExifMarker(8)));
+  int asked_w = 0, asked_h = 0;
+  const PicturePtr p = DecodePictureInParts(bytes, "a.jpg", nullptr, [&](int pw, int ph) {
+    asked_w = pw;
+    asked_h = ph;
+    return std::vector<PixelRect>{{-5, -5, pw + 5, ph + 5}};
+  });
+  EXPECT_EQ(asked_w, 40);
+  EXPECT_EQ(asked_h, 64);
+  EXPECT_TRUE(p->Whole());
+}
+
+// Bad bytes give the whole decode's error, before any part; a BMP is decoded
+// whole.
+TEST(PartDecode, BadBytesAndBmpAsWhole) {
+  const auto any = [](int w, int h) { return std::vector<PixelRect>{{0, 0, w / 2, h / 2}}; };
+  for (const std::string& bad :
+       {std::string("not a picture"), JpegBytes(Busy(64, 64)).substr(0, 40),
+        std::string("\xFF\xD8\xFF", 3)}) {
+    MemoryByteReader in(bad);
+    const Outcome whole = Decode(in, "b.jpg");
+    ASSERT_NE(whole.error, "");
+    try {
+      DecodePictureInParts(std::make_shared<const std::string>(bad), "b.jpg", nullptr, any);
+      ADD_FAILURE() << "no error for " << whole.error;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(std::string(e.what()), whole.error);
+    }
+  }
+  const PicturePtr bmp = DecodePictureInParts(
+      std::make_shared<const std::string>(BmpBytes(30, 20, 0x123456)), "c.bmp", nullptr, any);
+  EXPECT_TRUE(bmp->Whole());
+  EXPECT_EQ(bmp->Pixel(29, 19), 0xFF123456u);
+}
+
+}  // namespace
+}  // namespace lumivel::test

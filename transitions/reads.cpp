@@ -1,0 +1,130 @@
+#include "transitions/reads.h"
+
+#include <cmath>
+
+#include "platform/errors.h"
+#include "transitions/transitions.h"
+
+namespace lumivel {
+
+namespace {
+
+class StillScreen final : public Screen {
+ public:
+  StillScreen(int w, int h) : w_(w), h_(h) {}
+  int WidthPixels() const override { return w_; }
+  int HeightPixels() const override { return h_; }
+  double RefreshHz() const override { return 60; }
+  void Present(Canvas&) override {}
+
+ private:
+  int w_, h_;
+};
+
+class StillClock final : public Clock {
+ public:
+  Micros Now() override { return 0; }
+  void SleepUntil(Micros) override {}
+};
+
+// The picture pixels [first, last] along one axis that the canvas's draw
+// reads: those under the target's pixels on the canvas, as Canvas::DrawPicture
+// maps them.
+PixelSpan ReadSpan(double t, double tl, double s, double sl, int picture_px, int canvas_px) {
+  PixelSpan span = TwipsToPixelSpan(t, tl);
+  span.begin = std::max(span.begin, 0);
+  span.end = std::min(span.end, canvas_px);
+  if (span.Empty() || !(sl > 0) || std::isnan(s)) return {};
+  PixelSpan read;
+  if (sl == tl) {
+    const double shift = std::floor((s - t) / kTwipsPerPixel + 0.5);
+    if (!(std::abs(shift) < double(1 << 30))) return {};
+    read = {span.begin + int(shift), span.end + int(shift)};
+  } else {
+    const auto source_of = [&](int p) {
+      return TwipsToPictureIndex(s + (PixelCentreTwips(p) - t) * sl / tl);
+    };
+    read = {source_of(span.begin), source_of(span.end - 1) + 1};
+  }
+  return {std::max(read.begin, 0), std::min(read.end, picture_px)};
+}
+
+// Stands in for the canvas: keeps the rectangle around what the draws from
+// one holder read.
+class ReadWatch final : public StageOutput {
+ public:
+  ReadWatch(const PictureHolder& watched, int screen_w, int screen_h)
+      : watched_(watched), screen_w_(screen_w), screen_h_(screen_h) {}
+
+  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
+                   Single sy, Single sw, Single sh, RasterOp) override {
+    if (&from != &watched_) return;
+    const Picture& p = *from.Picture();
+    const PixelSpan cols = ReadSpan(x, w, sx, sw, p.WidthPixels(), screen_w_);
+    const PixelSpan rows = ReadSpan(y, h, sy, sh, p.HeightPixels(), screen_h_);
+    if (cols.Empty() || rows.Empty()) return;
+    read = read.Union({cols.begin, rows.begin, cols.end, rows.end});
+  }
+  void ClearCanvas() override {}
+  void BeginTransition() override {}
+  void EndFrame() override {}
+  void NominalDraw() override {}
+  void DelayLoop(Int16) override {}
+
+  PixelRect read;
+
+ private:
+  const PictureHolder& watched_;
+  int screen_w_, screen_h_;
+};
+
+PixelRect Reads(Int16 type, const Placement& at, bool exit) {
+  const PixelRect whole{0, 0, at.width_px, at.height_px};
+  const TransitionRoutines routines = RoutinesFor(type);
+  const TransitionRoutine routine = exit ? routines.exit : routines.entry;
+  if (!routine) return whole;
+  StillScreen screen(at.screen_w_px, at.screen_h_px);
+  StillClock clock;
+  Stage stage(screen, clock);
+  const PicturePtr picture = Picture::Solid(at.width_px, at.height_px, kAlphaBits);
+  const PicturePtr blank = Picture::Solid(at.screen_w_px, at.screen_h_px, kBackgroundColour);
+  stage.incoming.SetPicture(picture);
+  stage.on_screen.SetPicture(picture);
+  stage.blank_beside.SetPicture(blank);
+  stage.blank_above_below.SetPicture(blank);
+  stage.picture_left = at.left;
+  stage.picture_top = at.top;
+  stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
+  stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
+  stage.step_pixels = at.step_pixels;
+  stage.step_pixels_plus_one = Add16(at.step_pixels, 1);
+  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
+  ReadWatch watch(exit ? stage.on_screen : stage.incoming, at.screen_w_px, at.screen_h_px);
+  stage.output = &watch;
+  try {
+    routine(stage);
+  } catch (const RuntimeError&) {
+    return whole;
+  }
+  return watch.read;
+}
+
+PixelRect ReadsOfAny(const Placement& at, bool exit) {
+  PixelRect all;
+  for (Int16 type = 1; type <= 12; ++type) all = all.Union(Reads(type, at, exit));
+  return all;
+}
+
+}  // namespace
+
+PixelRect EntryReads(Int16 type, const Placement& at) {
+  if (type == Int16(TransitionType::Random)) return ReadsOfAny(at, false);
+  return Reads(type, at, false);
+}
+
+PixelRect ExitReads(Int16 type, const Placement& at) {
+  if (type == Int16(TransitionType::Random)) return ReadsOfAny(at, true);
+  return Reads(type, at, true);
+}
+
+}  // namespace lumivel

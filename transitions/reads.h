@@ -1,0 +1,32 @@
+#pragma once
+// Which pixels of a picture its transition draws. A picture larger than the
+// screen shows only part of itself, and its entry and exit show more of it
+// only where they move it: the rest need not be decoded.
+
+#include "platform/geometry.h"
+#include "stage/stage.h"
+
+namespace lumivel {
+
+// A picture of width_px x height_px placed at (left, top) twips, as the slide
+// cycle places it, on a screen_w_px x screen_h_px screen, with the cycle's
+// step_pixels.
+struct Placement {
+  int width_px = 0;
+  int height_px = 0;
+  Int32 left = 0;
+  Int32 top = 0;
+  int screen_w_px = 0;
+  int screen_h_px = 0;
+  Int16 step_pixels = 1;
+};
+
+// The rectangle around the picture pixels that the entry of `type` draws, and
+// the one around those its exit draws; for Random, those of any type. Found
+// by running the type's own routines with an output that only looks at what
+// each draw reads. A type without routines, or a placement they refuse, gives
+// the whole picture: such a picture is decoded whole.
+PixelRect EntryReads(Int16 type, const Placement& at);
+PixelRect ExitReads(Int16 type, const Placement& at);
+
+}  // namespace lumivel
