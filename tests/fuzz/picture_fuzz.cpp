@@ -1,7 +1,8 @@
 // Any bytes as a picture file: LoadPictureFile gives a picture within the size
 // limits, every pixel opaque, or a run-time error; never a crash, a leak, a
 // hang, or memory taken for a size the checks should have refused. The same
-// bytes handed over in short, uneven reads give the same outcome.
+// bytes handed over in short, uneven reads give the same outcome, and so do
+// they decoded in parts from memory: a part first, then the rest.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/byte_reader.h"
 #include "platform/decode/picture_decoder.h"
@@ -72,6 +74,29 @@ bool SamePixels(const Picture& a, const Picture& b) {
   return true;
 }
 
+// The first part from the picture's size and the input's last byte: any
+// corner or middle, of any size.
+std::vector<PixelRect> FirstPart(int w, int h, std::uint8_t knob) {
+  const int x0 = w * (knob & 3) / 4, y0 = h * ((knob >> 2) & 3) / 4;
+  const int x1 = x0 + 1 + w * ((knob >> 4) & 3) / 3, y1 = y0 + 1 + h * (knob >> 6) / 3;
+  return {{x0, y0, x1, y1}};
+}
+
+Outcome InParts(const std::uint8_t* data, std::size_t size) {
+  Outcome o;
+  const auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+  const std::uint8_t knob = size ? data[size - 1] : 0;
+  try {
+    o.picture = DecodePictureInParts(bytes, "C:\\picture.jpg", nullptr,
+                                     [&](int w, int h) { return FirstPart(w, h, knob); });
+    o.picture->DecodeParts({{0, 0, o.picture->WidthPixels(), o.picture->HeightPixels()}});
+    if (!o.picture->Whole()) Finding("decoded all its parts, not whole");
+  } catch (const RuntimeError& e) {
+    o.error = e.what();
+  }
+  return o;
+}
+
 struct Setup {
   std::string file = ScratchFolder() + "/picture.jpg";
   FileSystem files{DriveTable{{{'C', ScratchFolder()}}}, posix::System()};
@@ -103,11 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (from_file.error != trickled.error)
     Finding("read whole: " + Quoted(from_file.error) +
             ", read in short pieces: " + Quoted(trickled.error));
+  const Outcome in_parts = InParts(data, size);
+  if (from_file.error != in_parts.error)
+    Finding("read whole: " + Quoted(from_file.error) +
+            ", decoded in parts: " + Quoted(in_parts.error));
   if (!from_file.error.empty()) return 0;
 
   const PicturePtr& picture = from_file.picture;
   if (!picture || !trickled.picture) Finding("no picture and no error");
   if (!SamePixels(*picture, *trickled.picture)) Finding("other pixels when read in short pieces");
+  if (!in_parts.picture || !SamePixels(*picture, *in_parts.picture))
+    Finding("other pixels when decoded in parts");
   const long long w = picture->WidthPixels();
   const long long h = picture->HeightPixels();
   if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)

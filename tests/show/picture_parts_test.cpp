@@ -1,0 +1,121 @@
+// Pictures decoded in parts show exactly what they show decoded whole: for
+// every transition type, pictures smaller than, as large as and larger than
+// the screen in each direction, every presented frame of a show is the same
+// with either decode.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/run_program.h"
+#include "tests/show/show_program_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
+
+namespace lumivel::test {
+namespace {
+
+constexpr int kScreenW = 96;
+constexpr int kScreenH = 64;
+
+// The real decoder; `in_parts` false makes the decode ahead decode every
+// picture whole, as before.
+class ChoosingDecoder final : public PictureDecoder {
+ public:
+  ChoosingDecoder(PictureDecoder& real, bool in_parts) : real_(real), in_parts_(in_parts) {}
+  PicturePtr Decode(const std::string& host_path, const std::string& shown_name) override {
+    return real_.Decode(host_path, shown_name);
+  }
+  PicturePtr DecodeBytes(std::shared_ptr<const std::string> bytes, const std::string& shown_name,
+                         const FirstParts& first) override {
+    if (!in_parts_) return nullptr;
+    PicturePtr picture = real_.DecodeBytes(std::move(bytes), shown_name, first);
+    if (picture && !picture->Whole()) ++decoded_in_parts;
+    return picture;
+  }
+  int decoded_in_parts = 0;
+
+ private:
+  PictureDecoder& real_;
+  bool in_parts_;
+};
+
+RgbImage Busy(int w, int h, int seed) {
+  RgbImage image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.At(x, y) = Rgb((x * 5 + seed * 70) & 0xFF, (y * 7 + x * seed) & 0xFF, (x ^ y) & 0xFF);
+  return image;
+}
+
+std::uint64_t Hash(const Canvas& canvas) {
+  std::uint64_t h = 1469598103934665603ull;
+  const std::uint32_t* p = canvas.Pixels();
+  const std::size_t n = std::size_t(canvas.WidthPixels()) * std::size_t(canvas.HeightPixels());
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+struct Shown {
+  std::vector<std::uint64_t> frames;  // a hash of the canvas at each presentation
+  int decoded_in_parts = 0;
+  std::optional<int> exit_code;
+};
+
+// Three pictures of one size, each entering and leaving with `type`.
+Shown RunShow(int type, int w, int h, bool in_parts) {
+  ShowHarness harness("/s", kScreenW, kScreenH);
+  harness.WriteSettings(1000, "D:\\Photos\\", type, 10000);
+  for (int i = 0; i < 3; ++i)
+    harness.root.Write("d/Photos/" + std::string(1, char('a' + i)) + ".jpg",
+                       JpegBytes(Busy(w, h, i + 1)));
+  ChoosingDecoder decoder(*harness.program->decoder, in_parts);
+  Platform platform = harness.program->platform();
+  Platform choosing{platform.command_line, platform.screen, platform.clock,   platform.timer,
+                    platform.messages,     platform.files,  platform.folders, platform.random,
+                    platform.lock,         decoder,         platform.events};
+  ShowWindow form(choosing);
+  Shown shown;
+  harness.program->screen.on_present = [&](const Canvas& canvas, const PixelRect&) {
+    shown.frames.push_back(Hash(canvas));
+  };
+  harness.program->StopAt(3'400'000);  // three cycles, the third's exit included
+  shown.exit_code = RunProgram(choosing, form).exit_code;
+  form.pictures.WaitForDecodeAhead();
+  shown.decoded_in_parts = decoder.decoded_in_parts;
+  return shown;
+}
+
+TEST(PictureParts, EveryFrameAsWithTheWholeDecode) {
+  const int sides_w[] = {kScreenW - 37, kScreenW, 2 * kScreenW + 13};
+  const int sides_h[] = {kScreenH - 21, kScreenH, 3 * kScreenH + 5};
+  for (int type = 1; type <= 13; ++type) {
+    int decoded_in_parts = 0;
+    for (const int w : sides_w) {
+      for (const int h : sides_h) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(w) + " x " +
+                     std::to_string(h));
+        const Shown whole = RunShow(type, w, h, false);
+        const Shown parts = RunShow(type, w, h, true);
+        ASSERT_EQ(whole.exit_code, std::nullopt);
+        ASSERT_EQ(parts.exit_code, std::nullopt);
+        ASSERT_FALSE(whole.frames.empty());
+        ASSERT_EQ(parts.frames.size(), whole.frames.size());
+        for (std::size_t i = 0; i < whole.frames.size(); ++i)
+          ASSERT_EQ(parts.frames[i], whole.frames[i]) << "frame " << i;
+        decoded_in_parts += parts.decoded_in_parts;
+      }
+    }
+    // Some pictures of the table are decoded in parts, but where every entry
+    // may draw a diagonal band through the whole picture: the entry of type 6
+    // comes along it from the lower right corner, and so may any under the
+    // random setting.
+    if (type != 6 && type != 13) {
+      EXPECT_GT(decoded_in_parts, 0) << "type " << type;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumivel::test
