@@ -12,6 +12,11 @@
 // which is where malloc puts a large buffer, and a reference slowed that way
 // measures nothing. 24-bit files stored both ways and 32-bit ones.
 //
+// Then the decode in parts of a picture larger than the screen, from its bytes
+// in memory: the top-left 1920 x 1080 of a 6000 x 4000 JPEG (what a wipe or a
+// slide's entry shows on such a screen) against `djpeg -crop` (to PPM: it crops no BMP), and its
+// first 1080 rows (what a leftward slide's exit shows besides).
+//
 // Then the reuse of picture memory: a show of 6000 x 4000 JPEGs in its steady
 // state (one picture on screen while the next is decoded, the one before let
 // go), with the decoder's pixel pool and without it.
@@ -152,8 +157,11 @@ double TimeLoad(const FileSystem& files, PictureDecoder& decoder, const std::str
   return seconds;  // the picture goes here, as the show lets the one before go
 }
 
-double TimeDjpeg(const std::string& path) {
-  const char* argv[] = {"djpeg", "-bmp", "-outfile", "/dev/null", path.c_str(), nullptr};
+double TimeDjpeg(const std::string& path, const char* crop = nullptr) {
+  const char* whole[] = {"djpeg", "-bmp", "-outfile", "/dev/null", path.c_str(), nullptr};
+  const char* cropped[] = {"djpeg",    "-crop",     crop,         "-ppm",
+                           "-outfile", "/dev/null", path.c_str(), nullptr};
+  const char** argv = crop ? cropped : whole;
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -206,6 +214,24 @@ double TimeRead(const std::string& path, PageAlignedBuffer& buffer) {
     std::exit(1);
   }
   return seconds;
+}
+
+double TimeParts(const std::shared_ptr<const std::string>& bytes, PixelPool& pool,
+                 const PixelRect& part) {
+  const auto start = Clock::now();
+  PicturePtr picture = DecodePictureInParts(bytes, "bench.jpg", &pool,
+                                            [&](int, int) { return std::vector<PixelRect>{part}; });
+  const double seconds = bench::SecondsSince(start);
+  if (!picture || picture->IsSolid()) std::exit(1);
+  return seconds;
+}
+
+std::shared_ptr<const std::string> BytesOf(const std::string& path) {
+  std::string bytes(std::size_t(fs::file_size(path)), '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::exit(1);
+  std::fclose(f);
+  return std::make_shared<const std::string>(std::move(bytes));
 }
 
 // The steady state of a show: the picture on screen stays while the next is
@@ -285,6 +311,26 @@ int main(int argc, char** argv) {
       rows.push_back({"loading", "JPEG, quality 90", name, bench::Duration(o),
                       "djpeg -bmp " + bench::Duration(d), bench::Ratio(o / d),
                       "<= 1.00x (our time / djpeg's)", bench::Met(o <= d)});
+      if (size.w >= 6000) {
+        const auto bytes = BytesOf(jpeg);
+        std::vector<double> visible, band, cropped;
+        for (int i = 0; i < n; ++i) {
+          visible.push_back(TimeParts(bytes, *pool, {0, 0, 1920, 1080}));
+          band.push_back(TimeParts(bytes, *pool, {0, 0, size.w, 1080}));
+          cropped.push_back(TimeDjpeg(jpeg, "1920x1080+0+0"));
+        }
+        const double v = bench::Median(visible), b = bench::Median(band);
+        const double c = bench::Median(cropped);
+        std::printf("JPEG %s in parts: top-left 1920x1080 %s (djpeg -crop %s), rows 0-1079 %s\n",
+                    name.c_str(), bench::Duration(v).c_str(), bench::Duration(c).c_str(),
+                    bench::Duration(b).c_str());
+        rows.push_back({"loading", "JPEG, its top-left 1920x1080 only, from memory", name,
+                        bench::Duration(v), "djpeg -crop " + bench::Duration(c),
+                        bench::Ratio(v / c), "<= 1.00x (our time / djpeg's)", bench::Met(v <= c)});
+        rows.push_back({"loading", "JPEG, its rows 0 to 1079 only, from memory", name,
+                        bench::Duration(b), "whole " + bench::Duration(o), bench::Ratio(b / o),
+                        "measured", "-"});
+      }
     }
     struct BmpKind {
       int bits;
