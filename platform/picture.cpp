@@ -34,17 +34,28 @@ PicturePtr Picture::Own(class Picture* picture, std::shared_ptr<PixelPool> pool)
       });
 }
 
-PicturePtr Picture::FromParts(int width_px, int height_px, std::vector<std::uint32_t> pixels,
+Picture::PartMemory Picture::TakePartMemory(std::size_t count, PixelPool* pool) {
+  PartMemory memory;
+  if (pool) memory.spare = pool->TakeSpareForWriting(count);
+  // Default-initialised: not a pixel written, not a page touched.
+  if (memory.spare.empty()) memory.fresh.reset(new std::uint32_t[count]);
+  return memory;
+}
+
+PicturePtr Picture::FromParts(int width_px, int height_px, PartMemory memory,
                               std::shared_ptr<PixelPool> pool, std::unique_ptr<PartDecoder> rest,
                               const std::vector<PixelRect>& decoded) {
-  if (pixels.empty()) return FromPixels(width_px, height_px, std::move(pixels));
-  assert(pixels.size() == std::size_t(width_px) * std::size_t(height_px));
-  auto* picture = new class Picture(width_px, height_px, 0u, std::move(pixels));
+  auto* picture = new class Picture(width_px, height_px, 0u, std::move(memory.spare));
+  if (memory.fresh) {
+    picture->fresh_ = std::move(memory.fresh);
+    picture->data_ = picture->fresh_.get();
+  }
+  assert(picture->data_ != nullptr);
   picture->parts_ = std::make_unique<Parts>();
   for (const PixelRect& part : decoded)
     picture->parts_->decoded.push_back(part.Intersect({0, 0, width_px, height_px}));
   picture->parts_->rest = std::move(rest);
-  return Own(picture, std::move(pool));
+  return Own(picture, picture->pixels_.empty() ? nullptr : std::move(pool));
 }
 
 namespace {
@@ -89,7 +100,7 @@ void Picture::DecodeParts(const std::vector<PixelRect>& wanted) const {
     const std::vector<PixelRect> missing = Missing(r);
     if (missing.empty()) continue;
     // Made only by FromParts, whose pixels nothing else writes.
-    parts_->rest->Decode(missing, const_cast<std::uint32_t*>(pixels_.data()));
+    parts_->rest->Decode(missing, data_);
     const std::lock_guard record(parts_->record);
     parts_->decoded.insert(parts_->decoded.end(), missing.begin(), missing.end());
   }

@@ -35,19 +35,28 @@ class Picture {
                                                    std::vector<std::uint32_t> pixels,
                                                    std::shared_ptr<PixelPool> pool);
 
-  // A picture of which only the parts `decoded` hold their pixels yet; `rest` decodes the
-  // others when DecodeParts asks for them. The memory of all is there already.
-  static std::shared_ptr<const Picture> FromParts(int width_px, int height_px,
-                                                  std::vector<std::uint32_t> pixels,
+  // Memory for a picture decoded in parts: a pool's spare, which is in use
+  // already, else fresh memory that nothing has written, whose pages cost
+  // neither time nor resident memory until a part is decoded into them.
+  struct PartMemory {
+    std::vector<std::uint32_t> spare;
+    std::unique_ptr<std::uint32_t[]> fresh;
+    std::uint32_t* Data() { return fresh ? fresh.get() : spare.data(); }
+  };
+  static PartMemory TakePartMemory(std::size_t count, PixelPool* pool);
+  // A picture of which only the parts `decoded` hold their pixels yet; `rest`
+  // decodes the others when DecodeParts asks for them. A spare goes back to
+  // `pool` at the end.
+  static std::shared_ptr<const Picture> FromParts(int width_px, int height_px, PartMemory memory,
                                                   std::shared_ptr<PixelPool> pool,
                                                   std::unique_ptr<PartDecoder> rest,
                                                   const std::vector<PixelRect>& decoded);
 
   int WidthPixels() const { return width_; }
   int HeightPixels() const { return height_; }
-  bool IsSolid() const { return pixels_.empty(); }
+  bool IsSolid() const { return data_ == nullptr; }
   std::uint32_t SolidColour() const { return colour_; }
-  const std::uint32_t* Row(int y) const { return pixels_.data() + std::size_t(y) * width_; }
+  const std::uint32_t* Row(int y) const { return data_ + std::size_t(y) * width_; }
   std::uint32_t Pixel(int x, int y) const { return IsSolid() ? colour_ : Row(y)[x]; }
 
   // Whether every pixel of r (clipped to the picture) holds its decoded value.
@@ -60,7 +69,11 @@ class Picture {
   void DecodeParts(const std::vector<PixelRect>& wanted) const;
 
   Picture(int width_px, int height_px, std::uint32_t colour, std::vector<std::uint32_t> pixels)
-      : width_(width_px), height_(height_px), colour_(colour), pixels_(std::move(pixels)) {}
+      : width_(width_px),
+        height_(height_px),
+        colour_(colour),
+        pixels_(std::move(pixels)),
+        data_(pixels_.empty() ? nullptr : pixels_.data()) {}
 
  private:
   struct Parts {
@@ -78,7 +91,9 @@ class Picture {
   int height_;
   std::uint32_t colour_;
   std::vector<std::uint32_t> pixels_;
-  std::unique_ptr<Parts> parts_;  // none: decoded whole
+  std::unique_ptr<std::uint32_t[]> fresh_;  // in place of pixels_, for some in parts
+  std::uint32_t* data_;                     // none: solid
+  std::unique_ptr<Parts> parts_;            // none: decoded whole
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

@@ -30,6 +30,12 @@ std::vector<std::uint32_t> PixelPool::TakeForWriting(std::size_t count) {
   return pixels;
 }
 
+std::vector<std::uint32_t> PixelPool::TakeSpareForWriting(std::size_t count) {
+  std::vector<std::uint32_t> pixels = SpareFor(count);
+  if (pixels.capacity() != 0) pixels.resize(count);
+  return pixels;
+}
+
 void PixelPool::Give(std::vector<std::uint32_t> pixels) noexcept {
   std::vector<std::uint32_t> earlier;
   try {

@@ -23,6 +23,8 @@ class PixelPool : public std::enable_shared_from_this<PixelPool> {
   // The same memory, its values as they are (earlier pixels, or zero): for a
   // caller that writes every pixel, which saves a pass over all of them.
   std::vector<std::uint32_t> TakeForWriting(std::size_t count);
+  // The same where the spare fits; else no memory at all.
+  std::vector<std::uint32_t> TakeSpareForWriting(std::size_t count);
   // Keeps the pixels as the spare, in place of any earlier one.
   void Give(std::vector<std::uint32_t> pixels) noexcept;
 

@@ -125,10 +125,9 @@ PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
       decode::DecodedPixels decoded = jpeg.Decode(pool);
       return Picture::FromPixels(w, h, std::move(decoded.pixels), OwnerOf(pool));
     }
-    std::vector<std::uint32_t> pixels =
-        decode::TakePixelsForWriting(std::size_t(w) * std::size_t(h), pool, shown_name);
-    jpeg.DecodeParts(parts, pixels.data());
-    return Picture::FromParts(w, h, std::move(pixels), OwnerOf(pool),
+    Picture::PartMemory memory = Picture::TakePartMemory(std::size_t(w) * std::size_t(h), pool);
+    jpeg.DecodeParts(parts, memory.Data());
+    return Picture::FromParts(w, h, std::move(memory), OwnerOf(pool),
                               std::make_unique<JpegParts>(std::move(bytes), shown_name), parts);
   } catch (const std::bad_alloc&) {
     Fail(decode::kNoMemory, shown_name);

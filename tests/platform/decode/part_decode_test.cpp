@@ -69,13 +69,16 @@ std::string FirstDifference(const Picture& parts, const Picture& whole, const Pi
   return "";
 }
 
+// What the pool's spare holds before a decode: no decoder writes it.
+constexpr std::uint32_t kUnwritten = 0x00C0FFEEu;
+
 bool Untouched(const Picture& p, const std::vector<PixelRect>& decoded) {
   for (int y = 0; y < p.HeightPixels(); ++y)
     for (int x = 0; x < p.WidthPixels(); ++x) {
       bool inside = false;
       for (const PixelRect& r : decoded)
         inside = inside || (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
-      if (!inside && p.Pixel(x, y) != 0) return false;  // fresh memory is zero
+      if (!inside && p.Pixel(x, y) != kUnwritten) return false;
     }
   return true;
 }
@@ -89,8 +92,10 @@ TEST(PartDecode, PartsHoldTheWholeDecodesPixels) {
     const PicturePtr whole = DecodePicture(in, "a.jpg", nullptr);
     const int uw = whole->WidthPixels(), uh = whole->HeightPixels();
     const PixelRect first{37, 21, 101, 77};
+    const auto pool = std::make_shared<PixelPool>();
+    pool->Give(std::vector<std::uint32_t>(std::size_t(uw) * std::size_t(uh), kUnwritten));
     const PicturePtr parts = DecodePictureInParts(
-        bytes, "a.jpg", nullptr, [&](int, int) { return std::vector<PixelRect>{first}; });
+        bytes, "a.jpg", pool.get(), [&](int, int) { return std::vector<PixelRect>{first}; });
     ASSERT_EQ(parts->WidthPixels(), uw);
     ASSERT_EQ(parts->HeightPixels(), uh);
     EXPECT_EQ(FirstDifference(*parts, *whole, first), "");
