@@ -1,6 +1,9 @@
 #pragma once
 // A picture: pixels in the canvas's own layout (0xFFRRGGBB), or one colour
 // over a whole size, which is how the canvas's blank picture costs no memory.
+// A picture larger than the screen may hold only some of its pixels yet: the
+// parts the show draws first, the others decoded when it asks for them. A
+// draw reads only parts it holds (the canvas asserts it).
 
 #include <atomic>
 #include <cstdint>

@@ -42,8 +42,9 @@ class PicturePrefetcher {
   // decode; nothing where they are decoded already. Its end is PartsDecoded.
   void DecodeLater(const PicturePtr& picture, std::vector<PixelRect> parts);
   // Ready once the parts of the last DecodeLater are decoded, or their decode
-  // failed (Picture::DecodeParts then gives the error); ready at once when
-  // there were none. For a caller that waits elsewhere than on the input thread.
+  // failed (Picture::DecodeParts then gives the error); not valid() where no
+  // decode was started. For a caller that waits elsewhere than on the input
+  // thread: after it, the DecodeParts before the exit has nothing to wait for.
   std::shared_future<void> PartsDecoded() const { return parts_; }
   // Waits until the decode ahead and DecodeLater's, if any, have finished.
   void WaitForDecodeAhead() const {
