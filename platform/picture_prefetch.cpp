@@ -72,7 +72,9 @@ void PicturePrefetcher::DecodeLater(const PicturePtr& picture, std::vector<Pixel
   if (parts.empty()) return;
   if (parts_.valid()) parts_.wait();
   try {
-    parts_ = std::async(std::launch::async, [picture, parts = std::move(parts)] {
+    // The task's state outlives its run: the picture must not stay with it.
+    parts_ = std::async(std::launch::async, [held = picture, parts = std::move(parts)]() mutable {
+               const PicturePtr picture = std::move(held);
                try {
                  picture->DecodeParts(parts);
                } catch (const RuntimeError&) {
