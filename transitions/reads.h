@@ -19,13 +19,16 @@ struct Placement {
   int screen_w_px = 0;
   int screen_h_px = 0;
   Int16 step_pixels = 1;
+  bool operator==(const Placement&) const = default;
 };
 
 // The rectangle around the picture pixels that the entry of `type` draws, and
 // the one around those its exit draws; for Random, those of any type. Found
 // by running the type's own routines with an output that only looks at what
 // each draw reads. A type without routines, or a placement they refuse, gives
-// the whole picture: such a picture is decoded whole.
+// the whole picture: such a picture is decoded whole. The last few answers
+// are kept: the cycle asks again for what the decode ahead asked on its worker,
+// and a wipe's routines make thousands of draws.
 PixelRect EntryReads(Int16 type, const Placement& at);
 PixelRect ExitReads(Int16 type, const Placement& at);
 

@@ -1,0 +1,48 @@
+// What the transitions read of a picture larger than the screen, placed at the
+// top-left corner: the entry what ends up on screen (a slide from the left or
+// from above brings the far side in first), the exit more only where it moves
+// the picture on: a leftward slide the columns to the right in the screen's
+// rows, an upward one the rows below in its columns, a wipe nothing.
+
+#include "transitions/reads.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivel {
+namespace {
+
+TEST(TransitionReads, OfAPictureLargerThanTheScreen) {
+  const Placement at{6000, 4000, 0, 0, 1920, 1080, 24};
+  const PixelRect visible{0, 0, 1920, 1080};
+  const PixelRect rows{0, 0, 6000, 1080};
+  const PixelRect columns{0, 0, 1920, 4000};
+  const PixelRect whole{0, 0, 6000, 4000};
+  const struct {
+    Int16 type;
+    PixelRect entry, exit;
+  } cases[] = {
+      {1, visible, rows},    {2, rows, visible},     {3, visible, columns},  {4, columns, visible},
+      {5, visible, whole},   {6, whole, visible},    {7, visible, visible},  {8, visible, visible},
+      {9, visible, visible}, {10, visible, visible}, {11, visible, visible}, {12, visible, visible},
+      {13, whole, whole},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryReads(c.type, at), c.entry) << "type " << c.type;
+    EXPECT_EQ(ExitReads(c.type, at), c.exit) << "type " << c.type;
+  }
+}
+
+// Centred on an axis where it fits, the picture is read whole along it; a
+// type without routines reads it all.
+TEST(TransitionReads, CentredWhereItFitsAndWholeWithoutRoutines) {
+  const Placement wide{4000, 800, 0, 2100, 1920, 1080, 24};  // 800 rows centred: 140 px down
+  EXPECT_EQ(EntryReads(7, wide), (PixelRect{0, 0, 1920, 800}));
+  EXPECT_EQ(ExitReads(1, wide), (PixelRect{0, 0, 4000, 800}));
+  for (const Int16 none : {0, 14, -1}) {
+    EXPECT_EQ(EntryReads(none, wide), (PixelRect{0, 0, 4000, 800}));
+    EXPECT_EQ(ExitReads(none, wide), (PixelRect{0, 0, 4000, 800}));
+  }
+}
+
+}  // namespace
+}  // namespace lumivel
