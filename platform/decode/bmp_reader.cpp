@@ -219,19 +219,32 @@ void Fields(const unsigned char* in, std::uint32_t* out, int w, const Channel* c
   }
 }
 
-// Returns how many rows, in the file's order, it wrote.
-int DecodePlain(ByteSource& in, const BmpHeader& h, RowPath path, std::uint32_t* pixels) {
+// Where each row goes: `pixels` in place, else `scratch`, which `placed` then
+// takes (a decode in parts writes only the columns of its parts).
+struct RowTarget {
+  std::uint32_t* pixels = nullptr;
+  std::uint32_t* scratch = nullptr;
+  void (*placed)(void* context, int file_row, const std::uint32_t* row) = nullptr;
+  void* context = nullptr;
+};
+
+// Rows [first, end) in the file's order, `in` at the first; returns the row
+// after the last it wrote.
+int DecodePlain(ByteSource& in, const BmpHeader& h, RowPath path, int first, int end,
+                const RowTarget& target) {
   const std::size_t w = std::size_t(h.width);
   const std::size_t pixel_bytes = (w * std::size_t(h.bits) + 7) / 8;
   const std::size_t row_bytes = (w * std::size_t(h.bits) + 31) / 32 * 4;
   const Channel channels[3] = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])};
   const bool plain32 =
       h.bits == 32 && h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu};
-  for (int row = 0; row < h.height; ++row) {
+  for (int row = first; row < end; ++row) {
     // A row shows once all its pixels are read; its padding may be cut.
     if (in.Want(pixel_bytes) < pixel_bytes) return row;
     const unsigned char* bytes = in.Data();
-    std::uint32_t* out = pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * w;
+    std::uint32_t* out =
+        target.scratch ? target.scratch
+                       : target.pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * w;
     switch (h.bits) {
       case 1:
         Indexed1(bytes, out, h.width, h.colours.data());
@@ -256,10 +269,11 @@ int DecodePlain(ByteSource& in, const BmpHeader& h, RowPath path, std::uint32_t*
         Fields<2>(bytes, out, h.width, channels);
         break;
     }
+    if (target.placed) target.placed(target.context, row, out);
     in.Skip(pixel_bytes);
     if (in.Discard(row_bytes - pixel_bytes) < row_bytes - pixel_bytes) return row + 1;
   }
-  return h.height;
+  return end;
 }
 
 // Run-length coded rows, in the order of the plain ones. Pixels the runs leave out keep
@@ -427,7 +441,8 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
     if (reached) DecodeRle(in, header, out.pixels.data());
     return out;
   }
-  const int rows = reached ? DecodePlain(in, header, path, out.pixels.data()) : 0;
+  const int rows =
+      reached ? DecodePlain(in, header, path, 0, header.height, {out.pixels.data()}) : 0;
   FenceRows();
   for (int row = rows; row < header.height; ++row) {
     auto at = out.pixels.begin() +
@@ -435,6 +450,50 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
     std::fill(at, at + header.width, unread);
   }
   return out;
+}
+
+bool DecodesInParts(const BmpHeader& header) {
+  return header.coding != BmpHeader::Coding::Rle8 && header.coding != BmpHeader::Coding::Rle4;
+}
+
+namespace {
+
+struct PartRows {
+  const BmpHeader& header;
+  const std::vector<PixelRect>& parts;
+  std::uint32_t* pixels;
+};
+
+void PlacePartRow(void* context, int file_row, const std::uint32_t* row) {
+  const auto& p = *static_cast<const PartRows*>(context);
+  const int y = p.header.top_down ? file_row : p.header.height - 1 - file_row;
+  std::uint32_t* to = p.pixels + std::size_t(y) * std::size_t(p.header.width);
+  for (const PixelRect& part : p.parts)
+    if (y >= part.y0 && y < part.y1) std::copy(row + part.x0, row + part.x1, to + part.x0);
+}
+
+}  // namespace
+
+void DecodeBmpParts(ByteSource& in, const BmpHeader& header, const std::vector<PixelRect>& parts,
+                    std::uint32_t* pixels) {
+  PixelRect span;
+  for (const PixelRect& part : parts) span = span.Union(part);
+  span = span.Intersect({0, 0, header.width, header.height});
+  if (span.Empty()) return;
+  const int first = header.top_down ? span.y0 : header.height - span.y1;
+  const int end = header.top_down ? span.y1 : header.height - span.y0;
+  const std::uint64_t row_bytes =
+      (std::uint64_t(header.width) * std::uint64_t(header.bits) + 31) / 32 * 4;
+  const std::uint64_t before = header.gap + std::uint64_t(first) * row_bytes;
+  std::vector<std::uint32_t> scratch(std::size_t(header.width));
+  PartRows rows{header, parts, pixels};
+  const RowTarget target{nullptr, scratch.data(), PlacePartRow, &rows};
+  int done = first;
+  if (in.Discard(before) == before)
+    done = DecodePlain(in, header, RowPath::Plain, first, end, target);
+  // What a cut file never reached, as DecodeBmp leaves it.
+  std::fill(scratch.begin(), scratch.end(), header.bits <= 8 ? header.colours[0] : kOpaqueBlack);
+  for (int row = done; row < end; ++row) PlacePartRow(&rows, row, scratch.data());
 }
 
 }  // namespace lumivel::decode

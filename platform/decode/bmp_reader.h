@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/decode/decode_support.h"
+#include "platform/geometry.h"
 
 namespace lumivel::decode {
 
@@ -41,5 +43,13 @@ void FenceRows();
 // or colour 0 where the picture has a colour table.
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
                         const std::string& shown_name, RowPath rows = RowPath::Fast);
+
+// Whether DecodeBmpParts can: plain rows are where their offset says; runs
+// are decoded whole.
+bool DecodesInParts(const BmpHeader& header);
+// Instead of DecodeBmp: the pixels of `parts` (inside the picture) into the
+// picture's `pixels`, no other pixel; the rows above them are skipped unread.
+void DecodeBmpParts(ByteSource& in, const BmpHeader& header, const std::vector<PixelRect>& parts,
+                    std::uint32_t* pixels);
 
 }  // namespace lumivel::decode

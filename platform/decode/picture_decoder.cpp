@@ -43,6 +43,28 @@ class JpegParts final : public PartDecoder {
   const std::string shown_name_;
 };
 
+// The same for the plain rows of a BMP.
+class BmpParts final : public PartDecoder {
+ public:
+  BmpParts(std::shared_ptr<const std::string> bytes, std::string shown_name)
+      : bytes_(std::move(bytes)), shown_name_(std::move(shown_name)) {}
+
+  void Decode(const std::vector<PixelRect>& parts, std::uint32_t* pixels) override {
+    try {
+      MemoryByteReader in(*bytes_);
+      decode::ByteSource source(in);
+      const decode::BmpHeader header = decode::ReadBmpHeader(source, shown_name_);
+      decode::DecodeBmpParts(source, header, parts, pixels);
+    } catch (const std::bad_alloc&) {
+      Fail(decode::kNoMemory, shown_name_);
+    }
+  }
+
+ private:
+  const std::shared_ptr<const std::string> bytes_;
+  const std::string shown_name_;
+};
+
 std::shared_ptr<PixelPool> OwnerOf(PixelPool* pool) {
   return pool ? pool->weak_from_this().lock() : nullptr;
 }
@@ -106,16 +128,36 @@ PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPoo
   }
 }
 
+namespace {
+
+PicturePtr BmpInParts(std::shared_ptr<const std::string> bytes, decode::ByteSource& source,
+                      const std::string& shown_name, PixelPool* pool,
+                      const PictureDecoder::FirstParts& first) {
+  const decode::BmpHeader header = decode::ReadBmpHeader(source, shown_name);
+  const int w = header.width, h = header.height;
+  std::vector<PixelRect> parts = first(w, h);
+  for (PixelRect& part : parts) part = part.Intersect({0, 0, w, h});
+  if (!decode::DecodesInParts(header) || CoversAll(parts, w, h)) {
+    decode::DecodedPixels decoded = decode::DecodeBmp(source, header, pool, shown_name);
+    return Picture::FromPixels(w, h, std::move(decoded.pixels), OwnerOf(pool));
+  }
+  Picture::PartMemory memory = Picture::TakePartMemory(std::size_t(w) * std::size_t(h), pool);
+  decode::DecodeBmpParts(source, header, parts, memory.Data());
+  return Picture::FromParts(w, h, std::move(memory), OwnerOf(pool),
+                            std::make_unique<BmpParts>(std::move(bytes), shown_name), parts);
+}
+
+}  // namespace
+
 PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
                                 const std::string& shown_name, PixelPool* pool,
                                 const PictureDecoder::FirstParts& first) {
   try {
     MemoryByteReader in(*bytes);
+    if (!first) return DecodePicture(in, shown_name, pool);
     decode::ByteSource source(in);
-    if (!first || FormatOf(source, shown_name) != PictureFormat::Jpeg) {
-      MemoryByteReader again(*bytes);
-      return DecodePicture(again, shown_name, pool);
-    }
+    if (FormatOf(source, shown_name) == PictureFormat::Bmp)
+      return BmpInParts(std::move(bytes), source, shown_name, pool, first);
     decode::JpegReader jpeg(source, shown_name);
     const int w = jpeg.Width();
     const int h = jpeg.Height();

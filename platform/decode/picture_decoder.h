@@ -34,8 +34,8 @@ PictureHeader ReadPictureHeader(ByteReader& in, const std::string& shown_name);
 PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool);
 // The same from bytes in memory, with only `first` decoded before it returns
 // and the rest left to Picture::DecodeParts, which decodes it from `bytes`.
-// A BMP, a progressive JPEG, or parts that cover the whole picture, are
-// decoded whole at once.
+// A run-length coded BMP, a progressive JPEG, or parts that cover the whole
+// picture, are decoded whole at once.
 PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
                                 const std::string& shown_name, PixelPool* pool,
                                 const PictureDecoder::FirstParts& first);

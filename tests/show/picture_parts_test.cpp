@@ -63,13 +63,14 @@ struct Shown {
   std::optional<int> exit_code;
 };
 
-// Three pictures of one size, each entering and leaving with `type`.
+// Three pictures of one size, JPEG and BMP, each entering and leaving with
+// `type`.
 Shown RunShow(int type, int w, int h, bool in_parts) {
   ShowHarness harness("/s", kScreenW, kScreenH);
   harness.WriteSettings(1000, "D:\\Photos\\", type, 10000);
-  for (int i = 0; i < 3; ++i)
-    harness.root.Write("d/Photos/" + std::string(1, char('a' + i)) + ".jpg",
-                       JpegBytes(Busy(w, h, i + 1)));
+  harness.root.Write("d/Photos/a.jpg", JpegBytes(Busy(w, h, 1)));
+  harness.root.Write("d/Photos/b.bmp", BmpBytes(Busy(w, h, 2)));
+  harness.root.Write("d/Photos/c.jpg", JpegBytes(Busy(w, h, 3)));
   ChoosingDecoder decoder(*harness.program->decoder, in_parts);
   Platform platform = harness.program->platform();
   Platform choosing{platform.command_line, platform.screen, platform.clock,   platform.timer,

@@ -83,39 +83,110 @@ bool Untouched(const Picture& p, const std::vector<PixelRect>& decoded) {
   return true;
 }
 
-TEST(PartDecode, PartsHoldTheWholeDecodesPixels) {
-  const int w = 203, h = 151;  // no side a multiple of a block
-  for (const PartCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    const auto bytes = std::make_shared<const std::string>(BytesOf(c, w, h));
-    MemoryByteReader in(*bytes);
-    const PicturePtr whole = DecodePicture(in, "a.jpg", nullptr);
-    const int uw = whole->WidthPixels(), uh = whole->HeightPixels();
-    const PixelRect first{37, 21, 101, 77};
-    const auto pool = std::make_shared<PixelPool>();
-    pool->Give(std::vector<std::uint32_t>(std::size_t(uw) * std::size_t(uh), kUnwritten));
-    const PicturePtr parts = DecodePictureInParts(
-        bytes, "a.jpg", pool.get(), [&](int, int) { return std::vector<PixelRect>{first}; });
-    ASSERT_EQ(parts->WidthPixels(), uw);
-    ASSERT_EQ(parts->HeightPixels(), uh);
-    EXPECT_EQ(FirstDifference(*parts, *whole, first), "");
-    if (c.how.progressive) {
-      EXPECT_TRUE(parts->Whole());
-      continue;
-    }
-    EXPECT_TRUE(parts->Holds(first));
-    EXPECT_FALSE(parts->Holds({0, 0, uw, uh}));
-    EXPECT_TRUE(Untouched(*parts, {first}));
-
-    // Later parts: one beside the first across its rows, one below it,
-    // overlapping what is decoded, then the rest.
-    const std::vector<PixelRect> later = {{90, 0, uw, 40}, {0, 60, 50, uh}};
-    parts->DecodeParts(later);
-    EXPECT_TRUE(Untouched(*parts, {first, later[0], later[1]}));
-    for (const PixelRect& r : later) EXPECT_EQ(FirstDifference(*parts, *whole, r), "");
-    parts->DecodeParts({{0, 0, uw, uh}});
+// Decodes `bytes` in parts against the whole decode: a part first, then two
+// that overlap it, then the rest; or whole at once where `whole_at_once`.
+void CheckParts(const std::string& file, bool whole_at_once) {
+  const auto bytes = std::make_shared<const std::string>(file);
+  MemoryByteReader in(*bytes);
+  const PicturePtr whole = DecodePicture(in, "a.jpg", nullptr);
+  const int uw = whole->WidthPixels(), uh = whole->HeightPixels();
+  const PixelRect first{37, 21, 101, 77};
+  const auto pool = std::make_shared<PixelPool>();
+  pool->Give(std::vector<std::uint32_t>(std::size_t(uw) * std::size_t(uh), kUnwritten));
+  const PicturePtr parts = DecodePictureInParts(
+      bytes, "a.jpg", pool.get(), [&](int, int) { return std::vector<PixelRect>{first}; });
+  ASSERT_EQ(parts->WidthPixels(), uw);
+  ASSERT_EQ(parts->HeightPixels(), uh);
+  EXPECT_EQ(FirstDifference(*parts, *whole, first), "");
+  if (whole_at_once) {
     EXPECT_TRUE(parts->Whole());
     EXPECT_EQ(FirstDifference(*parts, *whole, {0, 0, uw, uh}), "");
+    return;
+  }
+  EXPECT_TRUE(parts->Holds(first));
+  EXPECT_FALSE(parts->Holds({0, 0, uw, uh}));
+  EXPECT_TRUE(Untouched(*parts, {first}));
+
+  // Later parts: one beside the first across its rows, one below it,
+  // overlapping what is decoded, then the rest.
+  const std::vector<PixelRect> later = {{90, 0, uw, 40}, {0, 60, 50, uh}};
+  parts->DecodeParts(later);
+  EXPECT_TRUE(Untouched(*parts, {first, later[0], later[1]}));
+  for (const PixelRect& r : later) EXPECT_EQ(FirstDifference(*parts, *whole, r), "");
+  parts->DecodeParts({{0, 0, uw, uh}});
+  EXPECT_TRUE(parts->Whole());
+  EXPECT_EQ(FirstDifference(*parts, *whole, {0, 0, uw, uh}), "");
+}
+
+TEST(PartDecode, JpegPartsHoldTheWholeDecodesPixels) {
+  for (const PartCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    CheckParts(BytesOf(c, 203, 151), c.how.progressive);  // no side a multiple of a block
+  }
+}
+
+// Rows of a BMP lie where their offset says: the rows above a part are
+// skipped, bottom-up or top-down, whatever the pixel's size. Runs are decoded
+// whole.
+TEST(PartDecode, BmpPartsHoldTheWholeDecodesPixels) {
+  const int w = 131, h = 97;
+  PixelRows indexes(std::size_t(h), std::vector<std::uint32_t>(std::size_t{131}));
+  PixelRows colours = indexes;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      indexes[y][x] = std::uint32_t(x * 3 + y) & 0xFF;
+      colours[y][x] = std::uint32_t(x * 0x10203 + y * 0x30102) & 0xFFFFFF;
+    }
+  PixelRows bits1 = indexes, bits4 = indexes;
+  for (auto& row : bits1)
+    for (auto& v : row) v &= 1;
+  for (auto& row : bits4)
+    for (auto& v : row) v &= 15;
+  const auto plain = [&](int bits, const PixelRows& rows, bool top_down,
+                         std::vector<std::uint32_t> palette = {}) {
+    BmpLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.bits = bits;
+    layout.top_down = top_down;
+    layout.palette = std::move(palette);
+    layout.data = PackBmpRows(rows, bits, top_down);
+    return MakeBmp(layout);
+  };
+  BmpLayout runs;
+  runs.width = 4;
+  runs.height = 2;
+  runs.bits = 8;
+  runs.compression = 1;
+  runs.palette = Palette(4);
+  runs.data = std::string("\x04\x01\x00\x00\x04\x02\x00\x01", 8);
+  const std::string rle8 = MakeBmp(runs);
+  std::string cut = plain(24, colours, false);
+  cut.resize(cut.size() * 2 / 3);
+  const struct {
+    const char* name;
+    std::string file;
+    bool whole_at_once;
+  } cases[] = {
+      {"24 bits", plain(24, colours, false), false},
+      {"24 bits, top-down", plain(24, colours, true), false},
+      {"32 bits", plain(32, colours, false), false},
+      {"8 bits", plain(8, indexes, false, Palette(256)), false},
+      {"4 bits", plain(4, bits4, false, Palette(16)), false},
+      {"1 bit", plain(1, bits1, true, Palette(2)), false},
+      {"cut", cut, false},
+      {"RLE8, whole", rle8, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name).starts_with("RLE")) {
+      const auto bytes = std::make_shared<const std::string>(c.file);
+      EXPECT_TRUE(DecodePictureInParts(bytes, "a.bmp", nullptr, [](int, int) {
+                    return std::vector<PixelRect>{{0, 0, 1, 1}};
+                  })->Whole());
+      continue;
+    }
+    CheckParts(c.file, c.whole_at_once);
   }
 }
 
@@ -135,9 +206,8 @@ TEST(PartDecode, AskedForTheUprightSizeAndWholeWhereThePartsCoverIt) {
   EXPECT_TRUE(p->Whole());
 }
 
-// Bad bytes give the whole decode's error, before any part; a BMP is decoded
-// whole.
-TEST(PartDecode, BadBytesAndBmpAsWhole) {
+// Bad bytes give the whole decode's error, before any part.
+TEST(PartDecode, BadBytesGiveTheWholeDecodesError) {
   const auto any = [](int w, int h) { return std::vector<PixelRect>{{0, 0, w / 2, h / 2}}; };
   for (const std::string& bad :
        {std::string("not a picture"), JpegBytes(Busy(64, 64)).substr(0, 40),
@@ -152,10 +222,6 @@ TEST(PartDecode, BadBytesAndBmpAsWhole) {
       EXPECT_EQ(std::string(e.what()), whole.error);
     }
   }
-  const PicturePtr bmp = DecodePictureInParts(
-      std::make_shared<const std::string>(BmpBytes(30, 20, 0x123456)), "c.bmp", nullptr, any);
-  EXPECT_TRUE(bmp->Whole());
-  EXPECT_EQ(bmp->Pixel(29, 19), 0xFF123456u);
 }
 
 }  // namespace
