@@ -33,6 +33,9 @@ Placement PlacedNow(const Stage& stage, const Picture& picture) {
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
                                              bool first_picture) {
   return [setting, geometry, first_picture](int w, int h) {
+    // A screen not known yet tells nothing of what it will show.
+    if (geometry.screen_w_px <= 0 || geometry.screen_h_px <= 0)
+      return std::vector<PixelRect>{{0, 0, w, h}};
     Placement at;
     try {
       at = PlacedByTheCycle(w, h, geometry);

@@ -20,7 +20,8 @@ struct ShowGeometry {
 // setting `setting`: what any entry may draw where the setting is random;
 // for a type, what its entry draws, and for a picture that is not the first
 // one (whose first pixel waits on nothing else) what its exit draws as well,
-// in the same pass. Computed on the decode's worker from these values alone.
+// in the same pass. Computed on the decode's worker from these values alone;
+// the whole picture where the screen's size is not known yet.
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
                                              bool first_picture);
 
