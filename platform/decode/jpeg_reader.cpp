@@ -154,12 +154,6 @@ bool GuardedCrop(JpegState* s, JDIMENSION* x, JDIMENSION* width) {
   return true;
 }
 
-bool GuardedSkip(JpegState* s, JDIMENSION count, JDIMENSION* skipped) {
-  if (setjmp(s->errors.jump)) return false;
-  *skipped = jpeg_skip_scanlines(&s->cinfo, count);
-  return true;
-}
-
 bool GuardedReadRows(JpegState* s, JSAMPARRAY rows, JDIMENSION count, JDIMENSION* got) {
   if (setjmp(s->errors.jump)) return false;
   *got = jpeg_read_scanlines(&s->cinfo, rows, count);
@@ -326,41 +320,50 @@ void JpegReader::DecodeParts(const std::vector<PixelRect>& parts, std::uint32_t*
   if (cropped != JDIMENSION(w) && !GuardedCrop(s, &x, &cropped)) Failed();
   const int x_offset = int(x);
   const int cw = int(c.output_width);
-  JDIMENSION skipped = 0;
-  if (span.y0 > 0 && !GuardedSkip(s, JDIMENSION(span.y0), &skipped)) Failed();
   std::vector<std::uint32_t> strip(std::size_t(kStripRows) * std::size_t(cw));
   const std::vector<std::uint32_t> black(std::size_t(w), kOpaqueBlack);
   const long long imcu_rows = c.max_v_samp_factor * DCTSIZE;
   JSAMPROW rows[kStripRows];
   for (int i = 0; i < kStripRows; ++i)
     rows[i] = reinterpret_cast<JSAMPROW>(strip.data() + std::size_t(i) * std::size_t(cw));
+  // Every strip from the top, as Decode reads them: the rows above the parts
+  // are decoded (cropped) and dropped. Where the data ends, and so which rows
+  // stay black, depends on how far libjpeg has read; jpeg_skip_scanlines also
+  // reads corrupt data otherwise than a decode does.
+  // Stored row y, whose first pixel is stored column `first`, where the parts are.
+  const auto place = [&](int y, const std::uint32_t* row, int first) {
+    for (const PixelRect& part : stored)
+      if (y >= part.y0 && y < part.y1 && !part.Empty())
+        PlaceRun(orientation_, row + (part.x0 - first), y, part.x0, part.x1, w, h, pixels);
+  };
   int reached = h;
-  for (int y0 = span.y0; y0 < span.y1;) {
-    const int n = std::min(kStripRows, span.y1 - y0);
+  int y0 = 0;
+  while (y0 < span.y1 && y0 < reached) {
+    const int n = std::min(kStripRows, h - y0);
     int got = 0;
-    if (y0 < reached) {
-      while (got < n) {
-        JDIMENSION step = 0;
-        if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) Failed();
-        if (step == 0) Fail(kNotAPicture, shown_name_);
-        got += int(step);
-      }
-      const DataEnd& end = s->source.bits_end.seen ? s->source.bits_end : s->source.input_end;
-      if (end.seen && end.scan <= 1)
-        reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
+    while (got < n) {
+      JDIMENSION step = 0;
+      if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) Failed();
+      if (step == 0) Fail(kNotAPicture, shown_name_);
+      got += int(step);
     }
+    const DataEnd& end = s->source.bits_end.seen ? s->source.bits_end : s->source.input_end;
+    if (end.seen && end.scan <= 1)
+      reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
     for (int i = 0; i < n; ++i) {
       const int y = y0 + i;
+      if (y < span.y0 || y >= span.y1) continue;
       std::uint32_t* row = strip.data() + std::size_t(i) * std::size_t(cw);
-      if (y < reached && cmyk) CmykToRgb(row, cw);
-      for (const PixelRect& part : stored) {
-        if (y < part.y0 || y >= part.y1 || part.Empty()) continue;
-        const std::uint32_t* from = y < reached ? row + (part.x0 - x_offset) : black.data();
-        PlaceRun(orientation_, from, y, part.x0, part.x1, w, h, pixels);
+      if (y >= reached) {
+        place(y, black.data(), 0);
+        continue;
       }
+      if (cmyk) CmykToRgb(row, cw);
+      place(y, row, x_offset);
     }
     y0 += n;
   }
+  for (int y = std::max(y0, span.y0); y < span.y1; ++y) place(y, black.data(), 0);
   jpeg_abort_decompress(&c);
 }
 

@@ -46,6 +46,7 @@ std::vector<PartCase> Cases() {
       {"optimized Huffman tables", {.optimize_coding = true}},
       {"progressive, decoded whole", {.progressive = true}},
       {"cut in its scan", {}, 1, 9000},
+      {"cut above the first part", {.model = JpegOptions::Model::Grey}, 1, 2200},
       {"cut, a quarter turn", {}, 6, 9000},
   };
   for (int orientation = 2; orientation <= 8; ++orientation)
