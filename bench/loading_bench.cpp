@@ -311,25 +311,28 @@ int main(int argc, char** argv) {
       rows.push_back({"loading", "JPEG, quality 90", name, bench::Duration(o),
                       "djpeg -bmp " + bench::Duration(d), bench::Ratio(o / d),
                       "<= 1.00x (our time / djpeg's)", bench::Met(o <= d)});
-      if (size.w >= 6000) {
+      if (size.w == largest.w) {
+        // The screen of 1920 x 1080; a third of the picture each way in the smoke run.
+        const int sw = std::min(1920, size.w / 3), sh = std::min(1080, size.h / 3);
+        const std::string screen = std::to_string(sw) + "x" + std::to_string(sh);
         const auto bytes = BytesOf(jpeg);
         std::vector<double> visible, band, cropped;
         for (int i = 0; i < n; ++i) {
-          visible.push_back(TimeParts(bytes, *pool, {0, 0, 1920, 1080}));
-          band.push_back(TimeParts(bytes, *pool, {0, 0, size.w, 1080}));
-          cropped.push_back(TimeDjpeg(jpeg, "1920x1080+0+0"));
+          visible.push_back(TimeParts(bytes, *pool, {0, 0, sw, sh}));
+          band.push_back(TimeParts(bytes, *pool, {0, 0, size.w, sh}));
+          cropped.push_back(TimeDjpeg(jpeg, (screen + "+0+0").c_str()));
         }
         const double v = bench::Median(visible), b = bench::Median(band);
         const double c = bench::Median(cropped);
-        std::printf("JPEG %s in parts: top-left 1920x1080 %s (djpeg -crop %s), rows 0-1079 %s\n",
-                    name.c_str(), bench::Duration(v).c_str(), bench::Duration(c).c_str(),
-                    bench::Duration(b).c_str());
-        rows.push_back({"loading", "JPEG, its top-left 1920x1080 only, from memory", name,
+        std::printf("JPEG %s in parts: top-left %s %s (djpeg -crop %s), its first %d rows %s\n",
+                    name.c_str(), screen.c_str(), bench::Duration(v).c_str(),
+                    bench::Duration(c).c_str(), sh, bench::Duration(b).c_str());
+        rows.push_back({"loading", "JPEG, its top-left " + screen + " only, from memory", name,
                         bench::Duration(v), "djpeg -crop " + bench::Duration(c),
                         bench::Ratio(v / c), "<= 1.00x (our time / djpeg's)", bench::Met(v <= c)});
-        rows.push_back({"loading", "JPEG, its rows 0 to 1079 only, from memory", name,
-                        bench::Duration(b), "whole " + bench::Duration(o), bench::Ratio(b / o),
-                        "measured", "-"});
+        rows.push_back({"loading", "JPEG, its first " + std::to_string(sh) + " rows, from memory",
+                        name, bench::Duration(b), "whole " + bench::Duration(o),
+                        bench::Ratio(b / o), "measured", "-"});
       }
     }
     struct BmpKind {
