@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
       "read() of the whole file into a page-aligned buffer in use; the same file, its pages "
       "cached for both, in turns\n");
   std::vector<bench::SummaryRow> rows;
-  for (const Size size : sizes) {
+  for (const Size& size : sizes) {
     const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
     const int n = &size == &sizes.back() ? turns : turns * 3;
     {
