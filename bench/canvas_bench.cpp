@@ -216,7 +216,7 @@ std::vector<Case> Cases() {
 PixelRect PixelsWritten(Stage& s, const Case& c) {
   s.canvas.TakeChanged();
   c.ours(s);
-  return s.canvas.TakeChanged();
+  return s.canvas.TakeChanged().Bounds();
 }
 
 }  // namespace

@@ -116,24 +116,72 @@ void EraseStretchedRow(std::uint32_t* __restrict dst, const std::uint32_t* __res
 
 }  // namespace
 
+namespace {
+
+// Made before the CanvasMemory base, which keeps their address.
+struct PlainPixels {
+  explicit PlainPixels(std::size_t count) : pixels(count) {}
+  PagePixels pixels;
+};
+
+class PlainCanvasMemory final : private PlainPixels, public CanvasMemory {
+ public:
+  explicit PlainCanvasMemory(std::size_t count) : PlainPixels(count), CanvasMemory(pixels.data()) {}
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasMemory> MakePlainCanvasMemory(int width_px, int height_px) {
+  return std::make_unique<PlainCanvasMemory>(std::size_t(width_px) * std::size_t(height_px));
+}
+
+Canvas::Canvas(const Canvas& other) { *this = other; }
+
+Canvas& Canvas::operator=(const Canvas& other) {
+  if (this == &other) return *this;
+  source_ = nullptr;
+  memory_.reset();
+  pixels_ = nullptr;
+  const std::size_t count = std::size_t(other.width_) * other.height_;
+  if (count > 0) {
+    memory_ = MakePlainCanvasMemory(other.width_, other.height_);
+    pixels_ = memory_->Pixels();
+    std::memcpy(pixels_, other.pixels_, count * 4);
+  }
+  width_ = other.width_;
+  height_ = other.height_;
+  blank_ = other.blank_;
+  changed_ = other.changed_;
+  std::copy(std::begin(other.blank_known_), std::end(other.blank_known_), blank_known_);
+  return *this;
+}
+
 void Canvas::Resize(int width_px, int height_px) {
   width_px = std::max(width_px, 0);
   height_px = std::max(height_px, 0);
   if (width_px == width_ && height_px == height_) return;
-  PagePixels next(std::size_t(width_px) * height_px, kBackgroundColour);
-  const int keep_w = std::min(width_, width_px);
-  const int keep_h = std::min(height_, height_px);
-  for (int y = 0; y < keep_h; ++y) {
-    std::memcpy(next.data() + std::size_t(y) * width_px, Row(y), std::size_t(keep_w) * 4);
+  std::unique_ptr<CanvasMemory> next;
+  if (width_px > 0 && height_px > 0) {
+    if (source_) next = source_->MakeCanvasMemory(width_px, height_px);
+    if (!next) next = MakePlainCanvasMemory(width_px, height_px);
+    std::uint32_t* pixels = next->Pixels();
+    std::fill_n(pixels, std::size_t(width_px) * height_px, kBackgroundColour);
+    const int keep_w = std::min(width_, width_px);
+    const int keep_h = std::min(height_, height_px);
+    for (int y = 0; y < keep_h; ++y)
+      std::memcpy(pixels + std::size_t(y) * width_px, Row(y), std::size_t(keep_w) * 4);
   }
-  pixels_ = std::move(next);
+  const bool kept_nothing = std::min(width_, width_px) == 0 || std::min(height_, height_px) == 0;
+  memory_ = std::move(next);
+  pixels_ = memory_ ? memory_->Pixels() : nullptr;
   width_ = width_px;
   height_ = height_px;
   blank_ = Picture::Solid(width_, height_, kBackgroundColour);
   fill_row_.clear();
-  changed_ = {0, 0, width_, height_};
+  changed_.Clear();
+  changed_.Add({0, 0, width_, height_});
   for (PixelRect& known : blank_known_) known = {};
-  if (keep_w == 0 || keep_h == 0) blank_known_[0] = changed_;
+  if (kept_nothing) blank_known_[0] = {0, 0, width_, height_};
 }
 
 void Canvas::DrawPicture(const Picture& p, Single x, Single y) {
@@ -215,7 +263,7 @@ void Canvas::DrawPicture(const Picture& p, Single x, Single y, Single w, Single 
     Blit(p, target, sw == w ? nullptr : &scratch_cols_, col_offset,
          sh == h ? nullptr : &scratch_rows_, row_offset, op);
   }
-  changed_ = changed_.Union(target);
+  changed_.Add(target);
 }
 
 // The slides blank most of the screen at every frame, and most of it was blank
@@ -234,7 +282,7 @@ void Canvas::FillBlank(const PixelRect& target) {
   }
   for (const PixelRect& part : parts_) {
     Fill(part, kBackgroundColour, RasterOp::SrcCopy);
-    changed_ = changed_.Union(part);
+    changed_.Add(part);
   }
   // The new one swallows those it makes one rectangle with, and comes first:
   // the next frame's blank most likely falls where this one did.
@@ -285,9 +333,10 @@ void Canvas::KeepKnownBlank(const PixelRect* list, int n) {
 }
 
 void Canvas::Fill(const PixelRect& target, std::uint32_t colour, RasterOp op) {
+  BeforeWrite();
   const int n = target.Width();
   const std::size_t stride = std::size_t(width_);
-  std::uint32_t* dst = pixels_.data() + std::size_t(target.y0) * stride + target.x0;
+  std::uint32_t* dst = pixels_ + std::size_t(target.y0) * stride + target.x0;
   if (op == RasterOp::SrcErase) {
     for (int y = target.y0; y < target.y1; ++y, dst += stride) EraseRowWithColour(dst, colour, n);
     return;
@@ -319,9 +368,10 @@ void Canvas::Fill(const PixelRect& target, std::uint32_t colour, RasterOp op) {
 
 void Canvas::Blit(const Picture& p, const PixelRect& target, const std::vector<int>* cols,
                   int col_offset, const std::vector<int>* rows, int row_offset, RasterOp op) {
+  BeforeWrite();
   const int n = target.Width();
   const std::size_t stride = std::size_t(width_);
-  std::uint32_t* dst = pixels_.data() + std::size_t(target.y0) * stride + target.x0;
+  std::uint32_t* dst = pixels_ + std::size_t(target.y0) * stride + target.x0;
   const auto source_row = [&](int y) {
     return p.Row(rows ? (*rows)[std::size_t(y - target.y0)] : y + row_offset);
   };
@@ -372,9 +422,9 @@ void Canvas::ClearCanvas() {
   if (width_ > 0 && height_ > 0) FillBlank({0, 0, width_, height_});
 }
 
-PixelRect Canvas::TakeChanged() {
-  const PixelRect r = changed_;
-  changed_ = {};
+PixelRegion Canvas::TakeChanged() {
+  const PixelRegion r = changed_;
+  changed_.Clear();
   return r;
 }
 

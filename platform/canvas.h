@@ -7,9 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "platform/canvas_memory.h"
 #include "platform/geometry.h"
 #include "platform/numbers.h"
 #include "platform/picture.h"
+#include "platform/pixel_region.h"
 
 namespace lumivel {
 
@@ -44,10 +46,15 @@ using PagePixels = std::vector<std::uint32_t, PageAligned<std::uint32_t>>;
 
 class Canvas {
  public:
-  Canvas() = default;
+  // Its memory comes from `source` where that has some; plain memory else.
+  explicit Canvas(CanvasMemorySource* source = nullptr) : source_(source) {}
   Canvas(int width_px, int height_px) { Resize(width_px, height_px); }
+  // A copy is a snapshot: the same pixels in plain memory, presented nowhere.
+  Canvas(const Canvas& other);
+  Canvas& operator=(const Canvas& other);
 
-  // Keeps what overlaps and gives the new area the background colour.
+  // New memory, which keeps what overlaps and gives the new area the
+  // background colour.
   void Resize(int width_px, int height_px);
 
   int WidthPixels() const { return width_; }
@@ -68,18 +75,21 @@ class Canvas {
   const PicturePtr& BlankPicture() const { return blank_; }
 
   std::uint32_t Pixel(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
-  const std::uint32_t* Row(int y) const { return pixels_.data() + std::size_t(y) * width_; }
-  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  const std::uint32_t* Row(int y) const { return pixels_ + std::size_t(y) * width_; }
+  const std::uint32_t* Pixels() const { return pixels_; }
   // Writing through it makes the canvas forget which part it knows to be
   // blank: write before the next draw, not after.
   std::uint32_t* MutablePixels() {
     for (PixelRect& known : blank_known_) known = {};
-    return pixels_.data();
+    BeforeWrite();
+    return pixels_;
   }
+  // What holds the pixels; nullptr while the canvas has none.
+  CanvasMemory* Memory() const { return memory_.get(); }
 
   // The pixels changed since the last call; the window presents only those.
-  PixelRect TakeChanged();
-  const PixelRect& Changed() const { return changed_; }
+  PixelRegion TakeChanged();
+  const PixelRegion& Changed() const { return changed_; }
 
  private:
   bool MapAxis(double t, double tl, double s, double sl, int picture_px, int canvas_px,
@@ -90,12 +100,17 @@ class Canvas {
   void KeepKnownBlank(const PixelRect* list, int n);
   void Blit(const Picture& p, const PixelRect& target, const std::vector<int>* cols, int col_offset,
             const std::vector<int>* rows, int row_offset, RasterOp op);
+  void BeforeWrite() {
+    if (memory_) memory_->BeforeWrite();
+  }
 
+  CanvasMemorySource* source_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  PagePixels pixels_;
+  std::unique_ptr<CanvasMemory> memory_;
+  std::uint32_t* pixels_ = nullptr;
   PicturePtr blank_;
-  PixelRect changed_;
+  PixelRegion changed_;
   std::vector<int> scratch_cols_;
   std::vector<int> scratch_rows_;
   PagePixels fill_row_;  // a row of fill_colour_ and a page more: the source of fills

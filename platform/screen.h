@@ -5,9 +5,12 @@
 
 namespace lumivel {
 
-class Screen {
+// The canvas takes its memory from the screen: memory that the screen
+// presents from as it is, where it has such memory (MakeCanvasMemory gives
+// nullptr where it has not).
+class Screen : public CanvasMemorySource {
  public:
-  virtual ~Screen() = default;
+  std::unique_ptr<CanvasMemory> MakeCanvasMemory(int, int) override { return nullptr; }
   virtual int WidthPixels() const = 0;
   virtual int HeightPixels() const = 0;
   // Display refreshes per second; 60 where the system does not tell.

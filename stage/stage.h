@@ -33,7 +33,7 @@ enum class TransitionType : Int16 {
 };
 
 struct Stage {
-  Stage(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen) {}
+  Stage(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen), canvas(&screen) {}
   Stage(const Stage&) = delete;  // output points into the stage
   Stage& operator=(const Stage&) = delete;
 

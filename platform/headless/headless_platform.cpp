@@ -9,10 +9,10 @@
 namespace lumivel::headless {
 
 void HeadlessScreen::Present(Canvas& canvas) {
-  const PixelRect changed = canvas.TakeChanged();
+  const PixelRegion changed = canvas.TakeChanged();
   ++presents;
   presented_pixels += changed.Area();
-  if (on_present) on_present(canvas, changed);
+  if (on_present) on_present(canvas, changed.Bounds());
 }
 
 void HeadlessTimer::Start(int interval_ms) {

@@ -40,7 +40,8 @@ class HeadlessScreen final : public Screen {
 
   int presents = 0;
   std::int64_t presented_pixels = 0;
-  // Called at every presentation, after the changed region was taken.
+  // Called at every presentation, after the changed region was taken, with
+  // the rectangle that bounds it.
   std::function<void(const Canvas&, const PixelRect&)> on_present;
 
  private:

@@ -1,11 +1,16 @@
 #include "platform/qt/qt_screen.h"
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/qt/qt_show_widget.h"
 #include "platform/qt/qt_x11.h"
+#include "platform/qt/xcb_presenter.h"
 
 namespace lumivel::qt {
 
@@ -42,7 +47,13 @@ QRect LogicalBox(const PixelRect& monitor) {
 }  // namespace
 
 QtScreen::QtScreen() = default;
-QtScreen::~QtScreen() = default;
+
+QtScreen::~QtScreen() {
+  window_.reset();
+  covers_.clear();
+  presenter_.reset();
+  if (connection_) xcb_disconnect(connection_);
+}
 
 void QtScreen::Read() {
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -53,10 +64,36 @@ void QtScreen::Read() {
   const QScreen* shown = ScreenAt(layout_.primary.x0, layout_.primary.y0);
   const double hz = shown ? shown->refreshRate() : 0;
   refresh_hz_ = (hz >= 20 && hz <= 500) ? hz : 60.0;
+  if (QGuiApplication::platformName() != QStringLiteral("xcb") || connection_) return;
+  connection_ = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection_)) return;
+  const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  if (!UnfitVisual(connection_, root->root, root->root_visual, root->root_depth))
+    presenter_ = std::make_unique<XcbPresenter>(connection_);
+}
+
+std::unique_ptr<CanvasMemory> QtScreen::MakeCanvasMemory(int width_px, int height_px) {
+  return presenter_ ? presenter_->MakeCanvasMemory(width_px, height_px) : nullptr;
 }
 
 void QtScreen::Present(Canvas&) {
   if (window_) window_->PresentChanged();
+  if (presenter_) ThrowIfServerRefused();
+}
+
+void QtScreen::ThrowIfServerRefused() {
+  std::string refused;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    if (event->response_type == 0 && refused.empty()) {
+      const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+      refused = "le serveur X a refusé une requête (erreur " + std::to_string(error->error_code) +
+                ", requête " + std::to_string(error->major_code) + ").";
+    }
+    std::free(event);
+  }
+  if (!refused.empty()) throw RuntimeError(refused);
+  if (xcb_connection_has_error(connection_))
+    throw RuntimeError("la connexion au serveur X est perdue.");
 }
 
 void QtScreen::OpenWindow(Canvas& canvas, std::function<void(const WindowEvent&)> dispatch,
@@ -66,7 +103,8 @@ void QtScreen::OpenWindow(Canvas& canvas, std::function<void(const WindowEvent&)
     covers_.back()->ShowOver(LogicalBox(monitor));
   }
   // Last, so that it is the window that has the focus.
-  window_ = std::make_unique<ShowWidget>(canvas, std::move(dispatch), std::move(on_exposed));
+  window_ = std::make_unique<ShowWidget>(canvas, presenter_.get(), std::move(dispatch),
+                                         std::move(on_exposed));
   window_->ShowFullScreen(LogicalBox(layout_.primary));
 }
 

@@ -11,11 +11,13 @@
 #include "platform/window.h"
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace lumivel::qt {
 
 class CoverWidget;
 class ShowWidget;
+class XcbPresenter;
 
 class QtScreen final : public Screen {
  public:
@@ -24,12 +26,15 @@ class QtScreen final : public Screen {
 
   // Reads the monitors, and the refresh rate of the primary one, once the
   // display is open; until then the screen has no pixels. The screen is the
-  // primary monitor.
+  // primary monitor. On X, opens a connection of the show window's own.
   void Read();
 
   int WidthPixels() const override { return layout_.primary.Width(); }
   int HeightPixels() const override { return layout_.primary.Height(); }
   double RefreshHz() const override { return refresh_hz_; }
+  // On X, memory shared with the server that the show window presents from.
+  std::unique_ptr<CanvasMemory> MakeCanvasMemory(int width_px, int height_px) override;
+  // A request that the server refused is a run-time error.
   void Present(Canvas& canvas) override;
 
   // Shows the show window with `canvas` over the primary monitor and covers
@@ -41,8 +46,14 @@ class QtScreen final : public Screen {
   QWidget* Window() const;
 
  private:
+  void ThrowIfServerRefused();
+
   MonitorLayout layout_;
   double refresh_hz_ = 60;
+  // The canvas goes into the show window over a connection of its own,
+  // where Qt's xcb platform runs on a visual that takes its pixels.
+  xcb_connection_t* connection_ = nullptr;
+  std::unique_ptr<XcbPresenter> presenter_;
   std::unique_ptr<ShowWidget> window_;
   std::vector<std::unique_ptr<CoverWidget>> covers_;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/qt/qt_x11.h"
+#include "platform/qt/xcb_presenter.h"
 
 namespace lumivel::qt {
 
@@ -59,14 +60,24 @@ void CoverWidget::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-ShowWidget::ShowWidget(Canvas& canvas, std::function<void(const WindowEvent&)> dispatch,
+ShowWidget::ShowWidget(Canvas& canvas, XcbPresenter* presenter,
+                       std::function<void(const WindowEvent&)> dispatch,
                        std::function<void()> on_exposed)
-    : CoverWidget(std::move(dispatch)), canvas_(canvas), on_exposed_(std::move(on_exposed)) {
+    : CoverWidget(std::move(dispatch)),
+      canvas_(canvas),
+      presenter_(presenter),
+      on_exposed_(std::move(on_exposed)) {
   setWindowTitle(QStringLiteral("Lumivel - diaporama"));
+  // Qt keeps no backing store of the window and paints nothing into it.
+  setAttribute(Qt::WA_PaintOnScreen, presenter_ != nullptr);
 }
 
 void ShowWidget::ShowFullScreen(const QRect& monitor) {
   Prepare(monitor);
+  if (presenter_ && !presenter_->SetWindowIfFit(xcb_window_t(winId()))) {
+    presenter_ = nullptr;
+    setAttribute(Qt::WA_PaintOnScreen, false);
+  }
   windowHandle()->installEventFilter(this);
   showFullScreen();
   raise();
@@ -75,9 +86,23 @@ void ShowWidget::ShowFullScreen(const QRect& monitor) {
   grabKeyboard();
 }
 
+PixelRect ShowWidget::DevicePixels(const QRect& logical) const {
+  const qreal dpr = devicePixelRatioF();
+  return {int(std::floor(logical.left() * dpr)), int(std::floor(logical.top() * dpr)),
+          int(std::ceil((logical.right() + 1) * dpr)),
+          int(std::ceil((logical.bottom() + 1) * dpr))};
+}
+
+PixelRect ShowWidget::DeviceBounds() const { return DevicePixels(rect()); }
+
 void ShowWidget::PresentChanged() {
-  const PixelRect r = canvas_.TakeChanged();
-  if (r.Empty() || !isVisible()) return;
+  const PixelRegion changed = canvas_.TakeChanged();
+  if (changed.Empty() || !isVisible()) return;
+  if (presenter_) {
+    presenter_->Put(canvas_, changed, DeviceBounds());
+    return;
+  }
+  const PixelRect r = changed.Bounds();
   const qreal dpr = devicePixelRatioF();
   const QRect logical(int(r.x0 / dpr), int(r.y0 / dpr), int(std::ceil(r.Width() / dpr)) + 1,
                       int(std::ceil(r.Height() / dpr)) + 1);
@@ -96,7 +121,18 @@ bool ShowWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+QPaintEngine* ShowWidget::paintEngine() const {
+  return presenter_ ? nullptr : QWidget::paintEngine();
+}
+
 void ShowWidget::paintEvent(QPaintEvent* event) {
+  if (presenter_) {
+    // An exposure: what the server lost, again from the canvas's memory.
+    PixelRegion lost;
+    for (const QRect& part : event->region()) lost.Add(DevicePixels(part));
+    presenter_->Put(canvas_, lost, DeviceBounds());
+    return;
+  }
   QPainter painter(this);
   painter.fillRect(event->rect(), kBackground);
   if (canvas_.WidthPixels() == 0) return;

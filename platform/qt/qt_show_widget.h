@@ -36,12 +36,17 @@ class CoverWidget : public QWidget {
   std::function<void(const WindowEvent&)> dispatch_;
 };
 
+class XcbPresenter;
+
+// On X the canvas goes straight from its memory into the window (see
+// XcbPresenter), Qt painting nothing of it; elsewhere, or where the window's
+// pixels are not the canvas's, Qt paints it from its backing store.
 class ShowWidget final : public CoverWidget {
  public:
   // `on_exposed` runs once, from the event loop, after the window is first on
-  // screen.
-  ShowWidget(Canvas& canvas, std::function<void(const WindowEvent&)> dispatch,
-             std::function<void()> on_exposed);
+  // screen. `presenter` may be nullptr.
+  ShowWidget(Canvas& canvas, XcbPresenter* presenter,
+             std::function<void(const WindowEvent&)> dispatch, std::function<void()> on_exposed);
 
   // Over the whole primary monitor, raised, with the keyboard.
   void ShowFullScreen(const QRect& monitor);
@@ -50,11 +55,16 @@ class ShowWidget final : public CoverWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  QPaintEngine* paintEngine() const override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  PixelRect DevicePixels(const QRect& logical) const;
+  PixelRect DeviceBounds() const;
+
   Canvas& canvas_;
+  XcbPresenter* presenter_;  // nullptr while Qt paints
   std::function<void()> on_exposed_;
 };
 

@@ -1,8 +1,5 @@
 #include "platform/qt/xcb_host_screen.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +12,6 @@ namespace lumivel::qt {
 
 namespace {
 
-constexpr std::size_t kPutImageHeaderBytes = 24;
 constexpr std::uint8_t kBadWindow = 3;
 constexpr std::uint8_t kBadDrawable = 9;
 
@@ -37,51 +33,11 @@ std::string WindowName(const HostWindow& target, xcb_window_t window) {
   return target.root ? "la fenêtre racine (" + Hex(window) + ")" : "la fenêtre " + Hex(window);
 }
 
-const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
-  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-    if (it.data->root == root) return it.data;
-  return nullptr;
-}
-
-const xcb_visualtype_t* FindVisual(const xcb_screen_t& screen, xcb_visualid_t id) {
-  for (auto d = xcb_screen_allowed_depths_iterator(&screen); d.rem; xcb_depth_next(&d))
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-      if (v.data->visual_id == id) return v.data;
-  return nullptr;
-}
-
-bool ThirtyTwoBitPixels(xcb_connection_t* c, std::uint8_t depth) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
-  return false;
-}
-
 }  // namespace
-
-std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_request_bytes) {
-  std::vector<PixelRect> pieces;
-  if (part.Empty()) return pieces;
-  const std::size_t room = max_request_bytes > kPutImageHeaderBytes + 4
-                               ? (max_request_bytes - kPutImageHeaderBytes) / 4
-                               : 1;  // pixels per request
-  const std::size_t row = std::size_t(part.Width());
-  if (row <= room) {
-    const int rows = int(std::min<std::size_t>(room / row, std::size_t(part.Height())));
-    for (int y = part.y0; y < part.y1; y += rows)
-      pieces.push_back({part.x0, y, part.x1, std::min(y + rows, part.y1)});
-    return pieces;
-  }
-  for (int y = part.y0; y < part.y1; ++y)
-    for (int x = part.x0; x < part.x1; x += int(room))
-      pieces.push_back({x, y, int(std::min<std::size_t>(std::size_t(x) + room, part.x1)), y + 1});
-  return pieces;
-}
 
 XcbHostScreen::~XcbHostScreen() {
   if (!connection_) return;
-  DropSharedImage();
+  presenter_.reset();
   // The window as its own background shows it: the root is the desktop again,
   // and whoever draws on it hears of the exposure.
   if (window_ && !gone_) xcb_clear_area(connection_, 1, window_, 0, 0, 0, 0);
@@ -106,15 +62,8 @@ std::optional<RuntimeError> XcbHostScreen::Open() {
     window_ = target_.id;
   }
   if (std::optional<RuntimeError> error = FindWindow()) return error;
-  gc_ = xcb_generate_id(connection_);
-  const std::uint32_t no_exposures = 0;
-  xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-  max_request_bytes_ = std::size_t(xcb_get_maximum_request_length(connection_)) * 4;
-  const Reply<xcb_shm_query_version_reply_t> shm =
-      Own(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
-  // LUMIVEL_NO_SHM=1 takes the PutImage way, to compare the two.
-  const char* no_shm = std::getenv("LUMIVEL_NO_SHM");
-  shm_available_ = shm != nullptr && !(no_shm && *no_shm);
+  presenter_ = std::make_unique<XcbPresenter>(connection_);
+  presenter_->SetWindow(window_, depth_);
   return std::nullopt;
 }
 
@@ -140,24 +89,14 @@ std::optional<RuntimeError> XcbHostScreen::FindWindow() {
 }
 
 std::optional<RuntimeError> XcbHostScreen::CheckVisual(xcb_visualid_t visual, int depth) {
-  const xcb_screen_t* screen = nullptr;
+  xcb_window_t root = 0;
   if (const Reply<xcb_query_tree_reply_t> tree =
           Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr)))
-    screen = ScreenOfRoot(connection_, tree->root);
-  const xcb_visualtype_t* type = screen ? FindVisual(*screen, visual) : nullptr;
-  const bool fits = type && (depth == 24 || depth == 32) &&
-                    type->_class == XCB_VISUAL_CLASS_TRUE_COLOR && type->red_mask == 0xFF0000 &&
-                    type->green_mask == 0xFF00 && type->blue_mask == 0xFF &&
-                    ThirtyTwoBitPixels(connection_, std::uint8_t(depth));
-  if (fits) return std::nullopt;
-  std::string what = "profondeur " + std::to_string(depth);
-  if (type) {
-    what += type->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? ", TrueColor" : ", pas TrueColor";
-    what += ", masques " + Hex(type->red_mask) + " " + Hex(type->green_mask) + " " +
-            Hex(type->blue_mask);
-  }
+    root = tree->root;
+  const std::optional<std::string> unfit = UnfitVisual(connection_, root, visual, depth);
+  if (!unfit) return std::nullopt;
   return RuntimeError(WindowName(target_, window_) + " a des pixels que Lumivel ne sait pas " +
-                      "remplir (" + what + ") : il lui faut 24 ou 32 bits TrueColor, masques " +
+                      "remplir (" + *unfit + ") : il lui faut 24 ou 32 bits TrueColor, masques " +
                       "0xff0000 0xff00 0xff.");
 }
 
@@ -165,16 +104,24 @@ int XcbHostScreen::Descriptor() const {
   return connection_ ? xcb_get_file_descriptor(connection_) : -1;
 }
 
+std::unique_ptr<CanvasMemory> XcbHostScreen::MakeCanvasMemory(int width_px, int height_px) {
+  return presenter_ ? presenter_->MakeCanvasMemory(width_px, height_px) : nullptr;
+}
+
 void XcbHostScreen::Present(Canvas& canvas) {
-  const PixelRect changed = canvas.TakeChanged();
-  if (!gone_ && connection_) Put(canvas, changed);
+  const PixelRegion changed = canvas.TakeChanged();
+  Put(canvas, changed);
   ReadEvents();
   ThrowIfFailed();
 }
 
 void XcbHostScreen::Repaint(const Canvas& canvas, const PixelRect& part) {
-  if (!gone_ && connection_) Put(canvas, part);
+  Put(canvas, PixelRegion(part));
   ReadEvents();
+}
+
+void XcbHostScreen::Put(const Canvas& canvas, const PixelRegion& region) {
+  if (!gone_ && presenter_) presenter_->Put(canvas, region, {0, 0, width_, height_});
 }
 
 HostWindowNews XcbHostScreen::TakeNews() {
@@ -241,94 +188,6 @@ void XcbHostScreen::OnEvent(const xcb_generic_event_t& event) {
     default:
       break;
   }
-}
-
-void XcbHostScreen::Put(const Canvas& canvas, PixelRect part) {
-  part = part.Intersect(
-      {0, 0, std::min(canvas.WidthPixels(), width_), std::min(canvas.HeightPixels(), height_)});
-  if (part.Empty()) return;
-  if (shm_available_ &&
-      (shm_.width != canvas.WidthPixels() || shm_.height != canvas.HeightPixels()))
-    shm_available_ = MakeSharedImage(canvas.WidthPixels(), canvas.HeightPixels());
-  if (shm_available_) {
-    PutShared(canvas, part);
-  } else {
-    PutByRequests(canvas, part);
-  }
-  xcb_flush(connection_);
-}
-
-void XcbHostScreen::PutShared(const Canvas& canvas, const PixelRect& part) {
-  WaitForServer();
-  const std::size_t bytes = std::size_t(part.Width()) * 4;
-  for (int y = part.y0; y < part.y1; ++y)
-    std::memcpy(shm_.address + std::size_t(y) * shm_.width + part.x0, canvas.Row(y) + part.x0,
-                bytes);
-  xcb_shm_put_image(connection_, window_, gc_, std::uint16_t(shm_.width),
-                    std::uint16_t(shm_.height), std::uint16_t(part.x0), std::uint16_t(part.y0),
-                    std::uint16_t(part.Width()), std::uint16_t(part.Height()),
-                    std::int16_t(part.x0), std::int16_t(part.y0), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                    0, shm_.segment, 0);
-  // Its reply comes once the server has read the image: the next frame waits
-  // for it before writing into the shared memory again.
-  in_flight_ = xcb_get_input_focus(connection_);
-}
-
-void XcbHostScreen::PutByRequests(const Canvas& canvas, const PixelRect& part) {
-  const bool whole_rows = part.x0 == 0 && part.x1 == canvas.WidthPixels();
-  for (const PixelRect& piece : PutImagePieces(part, max_request_bytes_)) {
-    const std::size_t row = std::size_t(piece.Width());
-    const std::uint32_t* data = canvas.Row(piece.y0) + piece.x0;
-    if (!whole_rows) {
-      staging_.resize(row * std::size_t(piece.Height()));
-      for (int y = piece.y0; y < piece.y1; ++y)
-        std::memcpy(staging_.data() + std::size_t(y - piece.y0) * row, canvas.Row(y) + piece.x0,
-                    row * 4);
-      data = staging_.data();
-    }
-    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, std::uint16_t(row),
-                  std::uint16_t(piece.Height()), std::int16_t(piece.x0), std::int16_t(piece.y0), 0,
-                  depth_, std::uint32_t(row * std::size_t(piece.Height()) * 4),
-                  reinterpret_cast<const std::uint8_t*>(data));
-  }
-}
-
-void XcbHostScreen::WaitForServer() {
-  if (!in_flight_) return;
-  std::free(xcb_get_input_focus_reply(connection_, *in_flight_, nullptr));
-  in_flight_.reset();
-}
-
-bool XcbHostScreen::MakeSharedImage(int width, int height) {
-  DropSharedImage();
-  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) return false;
-  void* address = shmat(id, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
-    shmctl(id, IPC_RMID, nullptr);
-    return false;
-  }
-  const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-  const Reply<xcb_generic_error_t> refused = Own(xcb_request_check(
-      connection_, xcb_shm_attach_checked(connection_, segment, std::uint32_t(id), 1)));
-  // Both sides have it now (or never will): it goes when both let it go.
-  shmctl(id, IPC_RMID, nullptr);
-  if (refused) {
-    shmdt(address);
-    return false;
-  }
-  shm_ = {static_cast<std::uint32_t*>(address), segment, width, height};
-  return true;
-}
-
-void XcbHostScreen::DropSharedImage() {
-  if (!shm_.address) return;
-  WaitForServer();
-  xcb_shm_detach(connection_, shm_.segment);
-  xcb_flush(connection_);
-  shmdt(shm_.address);
-  shm_ = {};
 }
 
 }  // namespace lumivel::qt

@@ -1,20 +1,19 @@
 #pragma once
 // Hack mode's screen: the host's window (or the root window), drawn into over
-// a connection of its own to the X server. The canvas goes in as it is, by
-// MIT-SHM where the server shares memory with us, else by PutImage requests
-// no longer than the server takes.
+// a connection of its own to the X server. The canvas draws into memory
+// shared with the server where it shares memory with us, and goes in from
+// there (see XcbPresenter).
 
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/geometry.h"
 #include "platform/host_window.h"
+#include "platform/qt/xcb_presenter.h"
 #include "platform/screen.h"
 
 namespace lumivel::qt {
@@ -42,6 +41,8 @@ class XcbHostScreen final : public Screen {
   int HeightPixels() const override { return height_; }
   // The host does not say; the show paces itself at 60 Hz.
   double RefreshHz() const override { return 60; }
+  // Memory shared with the server, where it shares memory with us.
+  std::unique_ptr<CanvasMemory> MakeCanvasMemory(int width_px, int height_px) override;
   // Puts what changed into the window, then reads what the server sent
   // without waiting: a window destroyed meanwhile is Gone() within a frame. A
   // request that the server refused is a run-time error.
@@ -59,47 +60,26 @@ class XcbHostScreen final : public Screen {
   bool Viewable() const { return viewable_; }
   // Readable when the server has sent something.
   int Descriptor() const;
-  bool SharesMemory() const { return shm_.address != nullptr; }
+  bool SharesMemory() const { return presenter_ && presenter_->SharesMemory(); }
 
  private:
-  struct SharedImage {
-    std::uint32_t* address = nullptr;
-    xcb_shm_seg_t segment = 0;
-    int width = 0, height = 0;
-  };
-
   std::optional<RuntimeError> FindWindow();
   std::optional<RuntimeError> CheckVisual(xcb_visualid_t visual, int depth);
   void ReadEvents();
   void OnEvent(const xcb_generic_event_t& event);
-  void Put(const Canvas& canvas, PixelRect part);
-  void PutShared(const Canvas& canvas, const PixelRect& part);
-  void PutByRequests(const Canvas& canvas, const PixelRect& part);
-  bool MakeSharedImage(int width, int height);
-  void DropSharedImage();
-  void WaitForServer();
+  void Put(const Canvas& canvas, const PixelRegion& region);
   void ThrowIfFailed() const;
 
   HostWindow target_;
   xcb_connection_t* connection_ = nullptr;
+  std::unique_ptr<XcbPresenter> presenter_;
   xcb_window_t window_ = 0;
-  xcb_gcontext_t gc_ = 0;
   int width_ = 0, height_ = 0;
   std::uint8_t depth_ = 0;
-  std::size_t max_request_bytes_ = 0;
-  bool shm_available_ = false;
-  SharedImage shm_;
-  std::optional<xcb_get_input_focus_cookie_t> in_flight_;  // the server still reads shm_
-  std::vector<std::uint32_t> staging_;
   HostWindowNews news_;
   bool gone_ = false;
   bool viewable_ = false;
   std::optional<RuntimeError> failure_;
 };
-
-// The pieces of `part` that each fit in one PutImage request of at most
-// max_request_bytes: bands of whole rows, or parts of one row when a row alone
-// is too long. They cover `part` exactly, top to bottom.
-std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_request_bytes);
 
 }  // namespace lumivel::qt

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "tests/support/reference_draw_fixture.h"
 #include "tests/support/show_fixture.h"
@@ -15,6 +17,15 @@ using test::PatternPicture;
 using test::PatternPixel;
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
+
+// The rectangles of a region in a fixed order.
+std::vector<PixelRect> Rects(const PixelRegion& region) {
+  std::vector<PixelRect> rects(region.begin(), region.end());
+  std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
+    return std::tie(a.y0, a.x0, a.y1, a.x1) < std::tie(b.y0, b.x0, b.y1, b.x1);
+  });
+  return rects;
+}
 
 std::vector<std::uint32_t> Snapshot(const Canvas& c) {
   return {c.Pixels(), c.Pixels() + std::size_t(c.WidthPixels()) * c.HeightPixels()};
@@ -117,12 +128,13 @@ TEST(Canvas, BlankFillsSkipOnlyWhatIsBlankAlready) {
     }
     ASSERT_EQ(Snapshot(canvas), expected) << "draw " << i;
     if (i % 3 == 0) {
-      const PixelRect changed = canvas.TakeChanged();
+      const PixelRegion changed = canvas.TakeChanged();
       for (int py = 0; py < 36; ++py)
         for (int px = 0; px < 48; ++px) {
           const std::size_t at = std::size_t(py) * 48 + px;
-          const bool inside =
-              px >= changed.x0 && px < changed.x1 && py >= changed.y0 && py < changed.y1;
+          const bool inside = std::any_of(changed.begin(), changed.end(), [&](const PixelRect& r) {
+            return px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1;
+          });
           ASSERT_TRUE(inside || presented[at] == expected[at])
               << "draw " << i << " at " << px << "," << py;
         }
@@ -231,17 +243,19 @@ TEST(Canvas, BlankPictureCoversFromItsCornerToTheCanvasEdges) {
 
 TEST(Canvas, TracksTheChangedRegion) {
   Canvas canvas(100, 80);
-  EXPECT_EQ(canvas.TakeChanged(), (PixelRect{0, 0, 100, 80}));  // a new canvas is all new
+  EXPECT_EQ(Rects(canvas.TakeChanged()), (std::vector<PixelRect>{{0, 0, 100, 80}}));  // all new
   EXPECT_TRUE(canvas.TakeChanged().Empty());
   const PicturePtr p = PatternPicture(10, 10, 2);
   canvas.DrawPicture(*p, 150, 300);
   canvas.DrawPicture(*p, 600, 45, 15, 15, 0, 0, 15, 15);
-  EXPECT_EQ(canvas.TakeChanged(), (PixelRect{10, 3, 41, 30}));
+  // Apart: presented apart, not as the box around both.
+  EXPECT_EQ(Rects(canvas.TakeChanged()),
+            (std::vector<PixelRect>{{40, 3, 41, 4}, {10, 20, 20, 30}}));
   canvas.DrawPicture(*p, -1000, -1000);  // nothing visible
   EXPECT_TRUE(canvas.TakeChanged().Empty());
   // Clearing rewrites what is not blank already: at least both pictures.
   canvas.ClearCanvas();
-  const PixelRect cleared = canvas.TakeChanged();
+  const PixelRect cleared = canvas.TakeChanged().Bounds();
   EXPECT_EQ(cleared.Union({10, 3, 41, 30}), cleared);
   canvas.ClearCanvas();  // blank already: nothing changes
   EXPECT_TRUE(canvas.TakeChanged().Empty());
