@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -269,6 +272,126 @@ TEST(Canvas, ResizeKeepsWhatOverlapsAndFillsTheRest) {
   EXPECT_EQ(canvas.Pixel(4, 0), kBackgroundColour);
   EXPECT_EQ(canvas.BlankPicture()->WidthPixels(), 6);
   EXPECT_EQ(canvas.BlankPicture()->HeightPixels(), 2);
+}
+
+}  // namespace
+}  // namespace lumivel
+
+namespace lumivel {
+namespace {
+
+// Memory of the test's own, as a screen gives it, that says when the canvas
+// waits for its readers and when it goes.
+struct Log {
+  std::vector<std::pair<int, int>> made;
+  int waits = 0;
+  int gone = 0;
+};
+
+class WatchedMemory final : public CanvasMemory {
+ public:
+  WatchedMemory(std::vector<std::uint32_t>& pixels, Log& log)
+      : CanvasMemory(pixels.data()), log_(log) {}
+  ~WatchedMemory() override { ++log_.gone; }
+
+ private:
+  void WaitForReaders() override { ++log_.waits; }
+  Log& log_;
+};
+
+class WatchedSource final : public CanvasMemorySource {
+ public:
+  std::unique_ptr<CanvasMemory> MakeCanvasMemory(int w, int h) override {
+    log.made.push_back({w, h});
+    if (plain) return nullptr;
+    blocks.emplace_back(std::size_t(w) * h, 0xDEADBEEFu);
+    return std::make_unique<WatchedMemory>(blocks.back(), log);
+  }
+  Log log;
+  bool plain = false;
+  std::deque<std::vector<std::uint32_t>> blocks;
+};
+
+TEST(CanvasMemory, ComesFromTheSourceAtEachSizeAndKeepsWhatOverlaps) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "the source has none: plain memory" : "the source's memory");
+    WatchedSource source;
+    source.plain = plain;
+    Canvas canvas(&source);
+    canvas.Resize(4, 3);
+    canvas.DrawPicture(*PatternPicture(4, 3, 4), 0, 0);
+    canvas.Resize(6, 2);
+    EXPECT_EQ(source.log.made, (std::vector<std::pair<int, int>>{{4, 3}, {6, 2}}));
+    if (!plain) {
+      EXPECT_EQ(canvas.Pixels(), source.blocks.back().data());
+      EXPECT_EQ(source.log.gone, 1);  // the first block, once copied
+    }
+    EXPECT_EQ(canvas.Pixel(3, 1), PatternPixel(4, 3, 1));
+    EXPECT_EQ(canvas.Pixel(5, 0), kBackgroundColour);  // not what the block held
+    EXPECT_EQ(canvas.Pixel(4, 1), kBackgroundColour);
+  }
+}
+
+// Memory that the window system reads: every kind of write waits for it
+// first, once, and only after a presentation marked it read.
+TEST(CanvasMemory, TheFirstWriteAfterAPresentationWaitsForTheReaders) {
+  const PicturePtr p = PatternPicture(10, 10, 3);
+  const std::vector<std::pair<const char*, std::function<void(Canvas&)>>> writes = {
+      {"a copy", [&](Canvas& c) { c.DrawPicture(*p, 0, 0); }},
+      {"a stretched SRCERASE",
+       [&](Canvas& c) { c.DrawPicture(*p, 0, 0, 300, 300, 0, 0, 150, 150, RasterOp::SrcErase); }},
+      {"a blank fill",
+       [&](Canvas& c) { c.DrawPicture(*c.BlankPicture(), 0, 0, 600, 600, 0, 0, 600, 600); }},
+      {"clearing", [](Canvas& c) { c.ClearCanvas(); }},
+      {"MutablePixels", [](Canvas& c) { c.MutablePixels()[0] = 0; }},
+  };
+  for (const auto& [what, write] : writes) {
+    SCOPED_TRACE(what);
+    WatchedSource source;
+    Canvas canvas(&source);
+    canvas.Resize(40, 30);
+    canvas.DrawPicture(*p, 15 * 20, 15 * 10);  // something for the blank to cover
+    EXPECT_EQ(source.log.waits, 0) << "nobody read it yet";
+    canvas.TakeChanged();
+    canvas.Memory()->MarkRead();
+    canvas.DrawPicture(*p, -1000, -1000);  // writes nothing
+    EXPECT_EQ(source.log.waits, 0);
+    write(canvas);
+    write(canvas);
+    EXPECT_EQ(source.log.waits, 1);
+  }
+}
+
+TEST(CanvasMemory, ACopyIsASnapshotInMemoryOfItsOwn) {
+  WatchedSource source;
+  Canvas canvas(&source);
+  canvas.Resize(8, 6);
+  canvas.DrawPicture(*PatternPicture(8, 6, 5), 0, 0);
+  Canvas copy = canvas;
+  EXPECT_NE(copy.Pixels(), canvas.Pixels());
+  EXPECT_EQ(Snapshot(copy), Snapshot(canvas));
+  EXPECT_EQ(source.log.made.size(), 1u);
+  canvas.ClearCanvas();
+  EXPECT_EQ(copy.Pixel(7, 5), PatternPixel(5, 7, 5));
+}
+
+// Draws larger than the caches take a path of their own: the same pixels
+// as the plain form, at every alignment of the target.
+TEST(Canvas, LargeCopiesMatchThePlainForm) {
+  const int w = 1031, h = 613;  // more pixels than the large path's threshold
+  const PicturePtr ground = PatternPicture(w, h, 1);
+  const PicturePtr p = PatternPicture(w + 7, h, 2);
+  for (const int shift : {0, 1, 2, 3, 5, 17}) {
+    SCOPED_TRACE(shift);
+    Canvas canvas(w, h);
+    canvas.DrawPicture(*ground, 0, 0);
+    std::vector<std::uint32_t> expected = Snapshot(canvas);
+    const Single x = Single(shift * kTwipsPerPixel), sx = Single(3 * kTwipsPerPixel);
+    const Single tw = Single((w - shift) * kTwipsPerPixel), th = Single(h * kTwipsPerPixel);
+    DrawPictureReference(expected, w, h, *p, x, 0, tw, th, sx, 0, tw, th, RasterOp::SrcCopy);
+    canvas.DrawPicture(*p, x, 0, tw, th, sx, 0, tw, th);
+    ASSERT_EQ(Snapshot(canvas), expected);
+  }
 }
 
 }  // namespace

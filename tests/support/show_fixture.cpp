@@ -28,6 +28,14 @@ ShowFixture::ShowFixture(int screen_w_px, int screen_h_px, double hz)
   SetCycleValues();
 }
 
+ShowFixture::ShowFixture(Screen& presents_on, Clock* paced_by)
+    : screen(presents_on.WidthPixels(), presents_on.HeightPixels(), presents_on.RefreshHz()),
+      show(presents_on, paced_by ? *paced_by : clock) {
+  show.canvas.Resize(presents_on.WidthPixels(), presents_on.HeightPixels());
+  show.output = &recording;
+  SetCycleValues();
+}
+
 void ShowFixture::SetCycleValues(Int16 animation_delay) {
   show.animation_delay = animation_delay;
   show.twips_per_pixel_x = kTwipsPerPixel;

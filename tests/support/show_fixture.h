@@ -19,6 +19,9 @@ std::uint32_t PatternPixel(std::uint32_t seed, int x, int y);
 
 struct ShowFixture {
   explicit ShowFixture(int screen_w_px = 1024, int screen_h_px = 768, double hz = 60);
+  // The show on another screen, at its size, and on `paced_by` where given
+  // instead of the virtual clock.
+  explicit ShowFixture(Screen& presents_on, Clock* paced_by = nullptr);
 
   // The per-cycle values as the slide cycle forms them for this animation_delay.
   void SetCycleValues(Int16 animation_delay = 10000);
