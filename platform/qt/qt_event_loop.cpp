@@ -73,13 +73,13 @@ void QtEventLoop::OnWindowOnScreen() {
 void QtEventLoop::Dispatch(const WindowEvent& event) {
   if (phase_ == Phase::Ended || !window_) return;
   const bool outer = std::exchange(handling_, true);
-  const std::optional<int> code = RunHandler(messages_, [&] { event(*window_); });
+  // Presenting may fail as a handler does: the server refused a request.
+  const std::optional<int> code = RunHandler(messages_, [&] {
+    event(*window_);
+    screen_.Present(window_->ShowCanvas());
+  });
   handling_ = outer;
-  if (code) {
-    End(*code);
-    return;
-  }
-  screen_.Present(window_->ShowCanvas());
+  if (code) End(*code);
 }
 
 void QtEventLoop::End(int exit_code) {

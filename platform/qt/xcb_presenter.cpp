@@ -46,6 +46,9 @@ bool ThirtyTwoBitPixels(xcb_connection_t* c, std::uint8_t depth) {
 bool SharedMemoryWanted(xcb_connection_t* c) {
   const char* no_shm = std::getenv("LUMIVEL_NO_SHM");
   if (no_shm && *no_shm) return false;
+  // A request of an extension that the server lacks would close the connection.
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  if (!extension || !extension->present) return false;
   xcb_shm_query_version_reply_t* reply =
       xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
   std::free(reply);

@@ -277,24 +277,35 @@ TEST(HackInAWindow, SixteenBitScreenIsARunTimeErrorThatSaysWhy) {
 }
 
 // A screen larger than one request (16 MB) shows the same pixels through
-// shared memory and through PutImage requests: a picture of the screen's size,
-// then one of half its size, each slid in part by part.
+// shared memory and through PutImage requests (chosen, or on a server without
+// MIT-SHM): a picture of the screen's size, then one of half its size, each
+// slid in part by part.
 TEST(HackInAWindow, ScreenLargerThanARequestShowsTheSamePicturesWithAndWithoutSharedMemory) {
-  const XServer server({"Xvfb", "-screen", "0", "2560x1700x24", "-nolisten", "tcp", "-noreset"});
   const Box screen{0, 0, 2560, 1700};
-  for (const char* shm : {"", "1"}) {
-    SCOPED_TRACE(*shm ? "PutImage" : "MIT-SHM");
+  struct Way {
+    const char* what;
+    bool server_shares;
+    const char* no_shm;
+  };
+  for (const Way& way :
+       {Way{"shm", true, ""}, Way{"putimage", true, "1"}, Way{"no-shm-server", false, ""}}) {
+    SCOPED_TRACE(way.what);
+    std::vector<std::string> command = {"Xvfb",      "-screen", "0",       "2560x1700x24",
+                                        "-nolisten", "tcp",     "-noreset"};
+    if (!way.server_shares) command.insert(command.end(), {"-extension", "MIT-SHM"});
+    const XServer server(command);
     Program program;
     PrepareHack(program, 1500, 1, 2000,
                 {{"a.bmp", 2560, 1700, kGreen}, {"b.bmp", 1280, 850, kBlue}});
-    program.Start({"--root"}, With(server.display(), {std::string("LUMIVEL_NO_SHM=") + shm}));
+    program.Start({"--root"},
+                  With(server.display(), {std::string("LUMIVEL_NO_SHM=") + way.no_shm}));
     for (const auto& [w, h, rgb] : {std::tuple{2560, 1700, kGreen}, {1280, 850, kBlue}}) {
       EXPECT_TRUE(WaitForScreen(
           server.screen(), 30,
           [&](const Shot& s) {
             return Shows(s, {{screen, w, h}}, rgb);
           },
-          std::string("hack-large-") + (*shm ? "putimage-" : "shm-") + std::to_string(w)))
+          std::string("hack-large-") + way.what + "-" + std::to_string(w)))
           << program.ErrorOutput();
     }
     program.Signal(SIGTERM);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/e2e/hack_fixture.h"
 #include "tests/e2e/x_session_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
 
@@ -115,6 +116,60 @@ TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
   Key("Escape");
   EXPECT_EQ(program.Wait(10), 0);
 }
+
+// How the show window's pixels reach the server.
+struct Presenting {
+  const char* what;
+  std::vector<std::string> server_options;
+  const char* no_shm;  // LUMIVEL_NO_SHM
+};
+
+class ShowWindowPresenting : public ::testing::TestWithParam<Presenting> {};
+
+// Qt paints nothing of the show window: what a window over it hid comes back
+// from the canvas, every pixel of a picture where no two rows are alike, and
+// the screen is the same whether the server shares memory with the program or not.
+TEST_P(ShowWindowPresenting, WhatAWindowOverItHidComesBackExactly) {
+  std::vector<std::string> command = {"Xvfb",      "-screen", "0",       "1024x768x24",
+                                      "-nolisten", "tcp",     "-noreset"};
+  command.insert(command.end(), GetParam().server_options.begin(), GetParam().server_options.end());
+  const XServer server(command);
+  Program program;
+  test::RgbImage picture(640, 480);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      picture.At(x, y) = test::Rgb(40 + x % 200, 40 + y % 180, 40 + (x + y) % 170);
+  test::WriteFileBytes(program.PictureFolder() + "/motif.bmp", test::BmpBytes(picture));
+  program.WriteSettings(10000, Program::WindowsPath(program.PictureFolder()) + "\\", 1, 2000);
+  Launch launch = On(server.display());
+  launch.environment = {std::string("LUMIVEL_NO_SHM=") + GetParam().no_shm};
+  program.Start({"/s"}, launch);
+
+  test::RgbImage expected(1024, 768, kBackground);
+  expected.Paste(picture, 192, 144);
+  const auto shows_it = [&] { return server.screen().Screenshot().pixels == expected.pixels; };
+  bool settled = false;
+  for (int i = 0; i < 200 && !settled; ++i, Sleep(0.05)) settled = shows_it();
+  ASSERT_TRUE(settled) << "the picture did not settle at its place\n" << program.ErrorOutput();
+  {
+    TestWindow cover(server.display(), {100, 100, 600, 400}, true);
+    Sleep(0.3);
+    ASSERT_EQ(server.screen().Screenshot().Pixel(300, 300), 0xFFFFFFFFu) << "the cover is on top";
+  }
+  bool back = false;
+  for (int i = 0; i < 40 && !back; ++i, Sleep(0.05)) back = shows_it();
+  EXPECT_TRUE(back) << "the uncovered part was not painted again exactly";
+  server.screen().Key("space");
+  EXPECT_EQ(program.Wait(10), 0) << program.ErrorOutput();
+}
+
+const Presenting kPresentings[] = {
+    {"SharedMemory", {}, ""},
+    {"PutImageByChoice", {}, "1"},
+    {"PutImageOnAServerWithoutSharedMemory", {"-extension", "MIT-SHM"}, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, ShowWindowPresenting, ::testing::ValuesIn(kPresentings),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace lumivel::e2e
