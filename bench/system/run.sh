@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The system measurements of Lumivel, in one table: the pause at a change of
 # picture, the CPU time while a picture stands still, the memory of a long
-# show, the start-up, and the time to the first pixel of a 6000 x 4000 JPEG
-# against feh under the same Xvfb; then every transition type's duration
-# against its nominal time (pace_run.sh). Figures are medians of several runs.
+# show, the start-up, the time to the first pixel of a 6000 x 4000 JPEG
+# against feh under the same Xvfb, and the CPU of a 3840 x 2160 slide's frame;
+# then every transition type's duration against its nominal time
+# (pace_run.sh). Figures are medians of several runs.
 #
 #   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick]
 #
@@ -60,23 +61,27 @@ cleanup() {
 trap cleanup EXIT
 
 # --- an X server of our own, on the first free display of :80 to :89
-display=""
-for n in 80 81 82 83 84 85 86 87 88 89; do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
+start_xvfb() {  # WIDTHxHEIGHT: sets xvfb_pid and DISPLAY
+  local n
+  display=""
+  for n in 80 81 82 83 84 85 86 87 88 89; do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.05
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      display=":$n"
+      break
+    fi
+    xvfb_pid=""
   done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-  xvfb_pid=""
-done
-[ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
-export DISPLAY=$display
+  [ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
+  export DISPLAY=$display
+}
+start_xvfb 1920x1080
 
 # The real program in a folder of its own, its settings beside it.
 mkdir -p "$work/prog/runtime"
@@ -141,6 +146,23 @@ kill "$xvfb_pid" 2>/dev/null || true
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
 
+# --- a slide at 3840x2160: the CPU of the program (every thread) and of the X
+# server over 1.5 s in the middle of it, 90 frames at 60 Hz; memcpy of a frame
+# for scale, in the same run
+start_xvfb 3840x2160
+log "slide at 3840x2160: $idle_runs runs"
+for ((i = 1; i <= idle_runs; i++)); do
+  settings 10000 "$pictures/one3840" 1 10000
+  out=$(probe_lumivel --busy 0.5,1.5 --server "$xvfb_pid")
+  line=$(echo "$out" | grep 'RESULT busy' || true)
+  add slide.program "$(echo "$line" | field program_ms | awk '{ if ($1 != "") printf "%.4f", $1 / 90 }')"
+  add slide.server "$(echo "$line" | field server_ms | awk '{ if ($1 != "") printf "%.4f", $1 / 90 }')"
+  add slide.memcpy "$(echo "$line" | field memcpy_frame_ms)"
+done
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+
 # --- in process: the load pause and the memory of a long show
 log "load pause"
 pause_hd=$("$bin/load_pause" --cycles 12 --screen 1920x1080 | grep '^RESULT' || true)
@@ -162,7 +184,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%
 num() { awk -v a="$1" -v d="${2:-1}" 'BEGIN { if (a == "" || a == "n/a") print "n/a"; else printf "%.*f", d, a }'; }
 cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
 echo
-echo "Lumivel system measurements: $(nproc) CPUs, $cpu; Xvfb 1920x1080x24."
+echo "Lumivel system measurements: $(nproc) CPUs, $cpu; Xvfb 1920x1080x24 (the slide: 3840x2160x24)."
 echo "Medians: start-up $runs runs, waiting $idle_runs runs, pause 11 cycles per row."
 echo
 row() { printf '| %-52s | %11s | %-12s | %-22s |\n' "$1" "$2" "$3" "$4"; }
@@ -189,6 +211,8 @@ for set in jpeg6000 jpeg1920; do
   row "  of it the decode ahead (ended threads)" "$(num "$(med $set.ended)" 0) ms" "" "$(awk -v m="$(med $set.ended)" 'BEGIN { printf "%.2f %%", m / 100 }') of the 10 s"
   row "  of it the main thread ($(med $set.wakeups) wake-ups)" "$(num "$main" 1) ms" "" "$(awk -v m="$main" 'BEGIN { printf "%.3f %%", m / 100 }') of the 10 s"
 done
+row "slide 3840x2160, type 1: program CPU per frame" "$(num "$(med slide.program)" 2) ms" "1.40x memcpy" "$(ratio "$(med slide.program)" "$(med slide.memcpy)") memcpy ($(num "$(med slide.memcpy)" 2) ms)"
+row "  the X server's CPU per frame" "$(num "$(med slide.server)" 2) ms" "measured" ""
 row "memory 3840x2160, 6000x4000: after 10 cycles" "$(mem 10 rss_mb) MiB" "$budget MiB" "$(ratio "$(mem 10 rss_mb)" "$budget") budget"
 for n in 100 1000; do
   if [ "$cycles" -ge $n ]; then

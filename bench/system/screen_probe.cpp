@@ -8,13 +8,18 @@
 // the first poll that differs from the still screen to the last poll that
 // differed before the screen stood still again for --still-ms.
 //
-//   screen_probe [--timeout S] [--idle S] [--changes N] [--still-ms MS] [--env NAME=VALUE]...
-//                -- program args...
+//   screen_probe [--timeout S] [--idle S] [--changes N] [--still-ms MS]
+//                [--busy START,SECONDS] [--server PID] [--env NAME=VALUE]... -- program args...
 //
 // Every time is in milliseconds from just before the program's exec. A
 // detection is dated at the middle of the round trip that saw it, so it is
 // late or early by at most half a round trip (the median round trip is
 // printed) plus the gap between two polls (none: the next poll starts at once).
+//
+// --busy START,SECONDS: the CPU time of the program (every thread) and, with
+// --server PID, of the X server, from START seconds after the first picture
+// pixel for SECONDS, while a transition runs; and for scale the CPU time of
+// one memcpy of a frame of the screen's size, taken before the program starts.
 
 #include <dirent.h>
 #include <signal.h>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -208,11 +214,35 @@ std::optional<Change> NextChange(Screen& screen, Poll& from, double still_ms,
   return std::nullopt;
 }
 
+// Every thread's CPU time, the ended ones left out: ns resolution.
+double ThreadsCpuMs(pid_t pid) {
+  double ms = 0;
+  for (const auto& [tid, t] : Threads(pid)) ms += t.cpu_ms;
+  return ms;
+}
+
+// The median CPU time of memcpy of a frame of that many pixels, in ms.
+double MemcpyOfFrameMs(std::size_t pixels) {
+  std::vector<std::uint32_t> a(pixels, 1), b(pixels, 2);
+  std::vector<double> times;
+  for (int i = 0; i < 9; ++i) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    std::memcpy(b.data(), a.data(), pixels * 4);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    asm volatile("" : : "r"(b.data()) : "memory");
+    times.push_back(double(end.tv_sec - start.tv_sec) * 1e3 +
+                    double(end.tv_nsec - start.tv_nsec) / 1e6);
+  }
+  return Median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  double timeout_s = 20, idle_s = 0, still_ms = 700;
+  double timeout_s = 20, idle_s = 0, still_ms = 700, busy_start = -1, busy_s = 0;
   int changes = 0;
+  pid_t server = -1;
   std::vector<std::string> env;
   int first = argc;
   for (int i = 1; i < argc; ++i) {
@@ -230,6 +260,10 @@ int main(int argc, char** argv) {
       changes = std::atoi(argv[++i]);
     else if (a == "--still-ms")
       still_ms = std::atof(argv[++i]);
+    else if (a == "--busy")
+      std::sscanf(argv[++i], "%lf,%lf", &busy_start, &busy_s);
+    else if (a == "--server")
+      server = pid_t(std::atoi(argv[++i]));
     else if (a == "--env")
       env.emplace_back(argv[++i]);
   }
@@ -248,6 +282,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const double memcpy_ms =
+      busy_s > 0 ? MemcpyOfFrameMs(std::size_t(screen.width()) * screen.height()) : 0;
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -283,6 +319,17 @@ int main(int argc, char** argv) {
   std::printf("RESULT probe screen=%dx%d window_ms=%.1f picture_ms=%.1f poll_ms=%.3f polls=%zu\n",
               screen.width(), screen.height(), window_ms.value_or(-1), picture_ms.value_or(-1),
               Median(trips), trips.size());
+
+  if (busy_s > 0 && picture_ms && !ended()) {
+    std::this_thread::sleep_until(last.at + std::chrono::microseconds(long(busy_start * 1e6)));
+    const double program_start = ThreadsCpuMs(pid);
+    const double server_start = server > 0 ? ThreadsCpuMs(server) : 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(long(busy_s * 1e6)));
+    const double program_ms = ThreadsCpuMs(pid) - program_start;
+    const double server_ms = server > 0 ? ThreadsCpuMs(server) - server_start : -1;
+    std::printf("RESULT busy seconds=%.2f program_ms=%.1f server_ms=%.1f memcpy_frame_ms=%.3f\n",
+                busy_s, program_ms, server_ms, memcpy_ms);
+  }
 
   if (idle_s > 0 && picture_ms && !ended()) {
     // Until the picture stands still: the transition's last change, with the

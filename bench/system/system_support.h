@@ -130,6 +130,7 @@ inline constexpr PictureSet kPictureSets[] = {
     {"jpeg6000", "jpg", 6000, 4000, 3, 1},  // the pictures of a modern camera
     {"one6000", "jpg", 6000, 4000, 1, 1},   // one of them alone (the same content as the first)
     {"jpeg1920", "jpg", 1920, 1080, 2, 11}, {"one1920", "jpg", 1920, 1080, 1, 11},
+    {"one3840", "jpg", 3840, 2160, 1, 31},  // a slide across a 3840 x 2160 screen
     {"bmp6000", "bmp", 6000, 4000, 2, 21},
 };
 
