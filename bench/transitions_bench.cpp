@@ -112,10 +112,13 @@ class OwnXServer {
         return;
       for (int i = 0; i < 200 && access(socket.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      if (access(socket.c_str(), F_OK) == 0 && kill(pid, 0) == 0) {
+      // Another server may have taken the display meanwhile: ours then ends at once.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const bool ended = waitpid(pid, nullptr, WNOHANG) == pid;
+      if (!ended && access(socket.c_str(), F_OK) == 0) {
         pid_ = pid;
         display_ = display;
-      } else {
+      } else if (!ended) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
       }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Lumivel's benchmarks (Release, in build-bench/) and runs them all:
-# the canvas draws against memcpy/memset, every transition's frames against
-# the 4.2 ms budget, picture loading against djpeg. Prints one table at the end;
+# the canvas draws against memcpy/memset, every transition's frames presented
+# through the X presenter under an Xvfb of its own against memcpy, picture
+# loading against djpeg. Prints one table at the end;
 # each program's full output is kept in build-bench/bench-results/. Then runs
 # the system measurements of bench/system/run.sh, where that script exists.
 # Run it on an otherwise quiet machine: the figures are real time.
