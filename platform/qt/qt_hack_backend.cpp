@@ -11,7 +11,11 @@ namespace {
 
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    // Appended piece by piece: GCC 12 takes the temporary string for an overlap (-Wrestrict).
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
   return line;
 }
 
