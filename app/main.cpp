@@ -14,12 +14,22 @@
 
 namespace {
 
+int Finish(const lumivel::RunOutcome& outcome);
+
+// A worker may be stuck in a read of a stalled share for as long as the share
+// wants. Nothing is being written, so nothing is lost: the process ends here,
+// without waiting for it and without taking away what it uses.
 template <class Backend, class... Extra>
 lumivel::RunOutcome RunOn(const lumivel::Invocation& invocation, int argc, char** argv,
                           Extra... extra) {
   Backend backend(argc, argv, extra...);
   lumivel::ShowWindow show(backend.platform());
-  return lumivel::RunProgram(backend.platform(), show, invocation);
+  lumivel::RunOutcome outcome = lumivel::RunProgram(backend.platform(), show, invocation);
+  if (show.WorkRunning()) {
+    backend.LeaveScreen();
+    std::_Exit(Finish(outcome));
+  }
+  return outcome;
 }
 
 lumivel::Invocation ReadInvocation(int argc, char** argv) {
@@ -35,6 +45,18 @@ bool Print(const std::string& text) {
   return std::fflush(stdout) == 0 && written;
 }
 
+// What main prints, and the exit code.
+int Finish(const lumivel::RunOutcome& outcome) {
+  using namespace lumivel;
+  if (!Print(outcome.printed)) {
+    std::fprintf(stderr, "Lumivel : la sortie standard n'a pas pris le texte.\n");
+    return kExitRuntimeError;
+  }
+  if (outcome.unshown_error) std::fprintf(stderr, "Lumivel : %s\n", outcome.unshown_error->what());
+  std::fflush(stderr);
+  return outcome.exit_code.value_or(kExitRuntimeError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +66,5 @@ int main(int argc, char** argv) {
       invocation.mode == RunMode::Hack
           ? RunOn<qt::QtHackBackend>(invocation, argc, argv, invocation.host_window)
           : RunOn<qt::QtBackend>(invocation, argc, argv);
-  if (!Print(outcome.printed)) {
-    std::fprintf(stderr, "Lumivel : la sortie standard n'a pas pris le texte.\n");
-    return kExitRuntimeError;
-  }
-  if (outcome.unshown_error) std::fprintf(stderr, "Lumivel : %s\n", outcome.unshown_error->what());
-  return outcome.exit_code.value_or(kExitRuntimeError);
+  return Finish(outcome);
 }

@@ -1,5 +1,6 @@
 #include "app/run_program.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -12,11 +13,32 @@ namespace lumivel {
 
 namespace {
 
+// The settings file, read before the display opens: it lives beside the
+// program or in the user's folder, not on the pictures' share. An error waits
+// for the display that its box needs.
+struct StartSettings {
+  SettingsPlaces places;
+  SettingsRead read;
+  std::exception_ptr error;
+};
+
+StartSettings ReadStartSettings(const FileSystem& files) {
+  StartSettings start;
+  try {
+    start.places = FindSettingsPlaces(files);
+    start.read = ReadSettings(files, start.places);
+  } catch (...) {
+    start.error = std::current_exception();
+  }
+  return start;
+}
+
 // From the settings file to the show's start, as one handler: where the
 // program ends before its window, it ends by EndProgram.
-void StartUp(Platform& platform, RunMode mode, ShowWindow& show) {
-  const SettingsPlaces places = FindSettingsPlaces(platform.files);
-  const SettingsRead read = ReadSettings(platform.files, places);
+void StartUp(Platform& platform, RunMode mode, ShowWindow& show, const StartSettings& start) {
+  if (start.error) std::rethrow_exception(start.error);
+  const SettingsPlaces& places = start.places;
+  const SettingsRead& read = start.read;
   if (mode == RunMode::Configure) {
     RunConfigureMode(platform, read.settings, read.folder);
     EndProgram(kExitNormal);
@@ -54,10 +76,14 @@ RunOutcome RunProgram(Platform& platform, ShowWindow& show, const Invocation& in
   if (std::optional<RunOutcome> ended = EndsAtOnce(invocation)) return *std::move(ended);
   if (invocation.mode != RunMode::Hack && platform.lock.AnotherCopyRunning())
     return {kExitNormal, {}};
+  const StartSettings start = ReadStartSettings(platform.files);
+  // The folder is listed and the first picture decoded while the display opens.
+  if (!start.error && start.read.folder && invocation.mode != RunMode::Configure)
+    show.StartListing(start.read.settings);
   if (std::optional<RuntimeError> error = platform.events.OpenDisplay())
     return {kExitRuntimeError, std::move(error)};
   const std::optional<int> ended =
-      RunHandler(platform.messages, [&] { StartUp(platform, invocation.mode, show); });
+      RunHandler(platform.messages, [&] { StartUp(platform, invocation.mode, show, start); });
   if (ended) return {ended, {}};
   return {platform.events.RunWindow(show), {}};
 }

@@ -1,6 +1,8 @@
 #include "platform/picture_prefetch.h"
 
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -13,7 +15,9 @@ constexpr std::size_t kMaxKeptBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
-PicturePrefetcher::~PicturePrefetcher() { WaitForDecodeAhead(); }
+PicturePrefetcher::~PicturePrefetcher() {
+  if (parts_.valid()) parts_.wait();
+}
 
 PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path,
                                                     const std::string& windows_path,
@@ -36,19 +40,21 @@ PicturePrefetcher::Result PicturePrefetcher::Decode(const std::string& host_path
 
 void PicturePrefetcher::Prefetch(const std::string& windows_path,
                                  PictureDecoder::FirstParts first) {
-  if (pending_.valid()) pending_.wait();
   pending_path_ = windows_path;
-  std::string host_path;
+  std::optional<std::string> host_path;
   try {
     host_path = files_.ToHostPath(windows_path);
   } catch (const RuntimeError&) {
-    pending_ = {};  // the load itself will report it
-    return;
+    // The load itself will report it.
   }
+  std::packaged_task<Result()> task(
+      [this, earlier = std::move(pending_), host_path, windows_path, first]() mutable {
+        if (earlier.valid()) earlier.wait();
+        return host_path ? Decode(*host_path, windows_path, first) : Result{};
+      });
+  pending_ = task.get_future();
   try {
-    pending_ = std::async(std::launch::async, [this, host_path, windows_path, first] {
-      return Decode(host_path, windows_path, first);
-    });
+    std::thread(std::move(task)).detach();
   } catch (const std::system_error&) {
     pending_ = {};  // no thread to be had: the load decodes it
   }

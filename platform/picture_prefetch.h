@@ -13,6 +13,7 @@
 // from the same bytes. Picture::DecodeParts decodes, or waits for, what a draw
 // is about to read.
 
+#include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
@@ -29,12 +30,17 @@ class PicturePrefetcher {
  public:
   PicturePrefetcher(const FileSystem& files, PictureDecoder& decoder)
       : files_(files), decoder_(decoder) {}
+  // Waits for DecodeLater's decode, which reads only memory, but not for the
+  // decode ahead, which a stalled disk may hold for long: its owner keeps the
+  // prefetcher, the files and the decoder until that one has finished, or ends
+  // the process.
   ~PicturePrefetcher();
   PicturePrefetcher(const PicturePrefetcher&) = delete;
   PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
 
-  // Starts decoding the file in the background, in place of any earlier one;
-  // of a picture larger than the screen, only what `first` asks for.
+  // Starts decoding the file in the background, in place of any earlier one
+  // and after it, none waited for here; of a picture larger than the screen,
+  // only what `first` asks for.
   void Prefetch(const std::string& windows_path, PictureDecoder::FirstParts first = {});
   // LoadPictureFile, served from the decode ahead where it still holds.
   PicturePtr Load(const std::string& windows_path);
@@ -50,6 +56,11 @@ class PicturePrefetcher {
   void WaitForDecodeAhead() const {
     if (pending_.valid()) pending_.wait();
     if (parts_.valid()) parts_.wait();
+  }
+  // The decode ahead still runs.
+  bool DecodingAhead() const {
+    return pending_.valid() &&
+           pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
 
   int served_ahead = 0;  // how many loads the decode ahead served

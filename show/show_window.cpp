@@ -1,7 +1,11 @@
 #include "show/show_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <utility>
 
 #include "platform/errors.h"
 #include "show/picture_parts.h"
@@ -12,6 +16,10 @@ namespace lumivel {
 namespace {
 
 bool HasRoutines(Int16 type) { return type >= 1 && type <= 12; }
+
+// How long start-up waits for the listing before the window shows: the time a
+// local folder or a sound share takes, not that of a stalled one.
+constexpr int kQuickListingMs = 250;
 
 }  // namespace
 
@@ -42,13 +50,29 @@ void ShowWindow::Report(const std::string& text, const std::string& title) {
   EndProgram(kExitReportedProblem);
 }
 
+void ShowWindow::StartListing(const Settings& from_file) {
+  listing_started_ = true;
+  settings = from_file;
+  // Its parts need the screen's size: where the display does not tell it yet,
+  // the first picture decodes once the listing is taken, after the display opens.
+  std::optional<PictureDecoder::FirstParts> first;
+  if (stage.screen.WidthPixels() > 0 && stage.screen.HeightPixels() > 0) first = PartsAhead(true);
+  first_decode_started_ = first.has_value();
+  auto promise = std::make_shared<std::promise<Listing>>();
+  listing_ = promise->get_future();
+  platform_.events.RunInBackground([this, promise, folder = from_file.picture_folder, first] {
+    promise->set_value(ListImages(folder, first));
+    return [this] { TakeListing(); };
+  });
+}
+
 void ShowWindow::Load(const Settings& from_file, const std::string& program_folder) {
+  if (!listing_started_) StartListing(from_file);
   settings = from_file;
   stage.program_folder = program_folder;
-  ListImages();
-  if (stage.picture_count < 1) {
-    Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");
-  }
+  platform_.events.AwaitWork(kQuickListingMs);
+  if (listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    TakeListing();
 
   platform_.random.SeedFromTimeOfDay();
   stage.picture_index = 1;
@@ -60,9 +84,6 @@ void ShowWindow::Load(const Settings& from_file, const std::string& program_fold
   }
   show_timer.SetInterval(10);
   show_timer.Enable();
-  // The first picture decodes while the window is being shown. Not earlier:
-  // the toolkit must be up before a worker uses its image readers.
-  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(true));
 }
 
 PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture) const {
@@ -71,15 +92,42 @@ PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture) const {
   return PartsDecodedAhead(settings.transition_setting, geometry, first_picture);
 }
 
-void ShowWindow::ListImages() {
-  const std::string& folder = settings.picture_folder;
-  for (const char* pattern : {"*.jpg", "*.bmp"}) {
-    const std::size_t room = kMaxImages - stage.picture_names.size();
-    for (std::string& name : platform_.files.DirectorySearch(folder + pattern, room)) {
-      stage.picture_count = Add16(stage.picture_count, 1);
-      stage.picture_names.push_back(std::move(name));
+ShowWindow::Listing ShowWindow::ListImages(const std::string& folder,
+                                           const std::optional<PictureDecoder::FirstParts>& first) {
+  Listing listing;
+  try {
+    for (const char* pattern : {"*.jpg", "*.bmp"}) {
+      const std::size_t room = kMaxImages - listing.names.size();
+      const bool none_yet = listing.names.empty();
+      for (std::string& name : platform_.files.DirectorySearch(folder + pattern, room))
+        listing.names.push_back(std::move(name));
+      // The first picture decodes while the rest is listed and the display opens.
+      if (first && none_yet && !listing.names.empty())
+        pictures.Prefetch(folder + listing.names.front(), *first);
     }
+  } catch (...) {
+    listing.error = std::current_exception();
   }
+  return listing;
+}
+
+void ShowWindow::TakeListing() {
+  if (!listing_.valid()) return;
+  Listing listing = listing_.get();
+  if (listing.error) std::rethrow_exception(listing.error);
+  for (std::string& name : listing.names) {
+    stage.picture_count = Add16(stage.picture_count, 1);
+    stage.picture_names.push_back(std::move(name));
+  }
+  if (stage.picture_count < 1) {
+    Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");
+  }
+  if (!std::exchange(first_decode_started_, true))
+    pictures.Prefetch(PicturePath(1), PartsAhead(true));
+}
+
+bool ShowWindow::WorkRunning() const {
+  return platform_.events.WorkRunning() || pictures.DecodingAhead();
 }
 
 void ShowWindow::OnResize(int width_px, int height_px) {
@@ -87,8 +135,8 @@ void ShowWindow::OnResize(int width_px, int height_px) {
   stage.canvas.Resize(width_px, height_px);
 }
 
-std::string ShowWindow::CheckPictureStillThere(const std::string& name) {
-  const std::string& folder = settings.picture_folder;
+std::optional<std::string> ShowWindow::FindPictureStillThere(const std::string& folder,
+                                                             const std::string& name) const {
   std::vector<std::string> found = platform_.files.DirectorySearch(folder + name, 1);
   if (!found.empty() && found.front() != name) {
     // Found in other capitals. The host's own names do not ignore letter case:
@@ -96,9 +144,7 @@ std::string ShowWindow::CheckPictureStillThere(const std::string& name) {
     found = platform_.files.DirectorySearch(folder + name);
     if (std::find(found.begin(), found.end(), name) != found.end()) return name;
   }
-  if (found.empty() || UpperCase(found.front()) != UpperCase(name)) {
-    Report("L'image " + folder + name + "\n\r" + "n'existe plus ou a été déplacée.", "Affichage");
-  }
+  if (found.empty() || UpperCase(found.front()) != UpperCase(name)) return std::nullopt;
   return found.front();
 }
 
@@ -119,6 +165,7 @@ void ShowWindow::ChooseTransition() {
 }
 
 void ShowWindow::SlideCycle() {
+  if (listing_.valid() || cycle_pending_) return;
   show_timer.SetInterval(settings.display_interval_ms);
   stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
   stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
@@ -132,9 +179,23 @@ void ShowWindow::SlideCycle() {
   stage.incoming.SetLeft(stage.ScreenWidthTwips());
   stage.incoming.SetTop(stage.ScreenHeightTwips());
 
+  cycle_pending_ = true;
   const std::string& listed = stage.picture_names[std::size_t(stage.picture_index - 1)];
-  const std::string name = CheckPictureStillThere(listed);
-  stage.incoming.SetPicture(pictures.Load(settings.picture_folder + name));
+  platform_.events.RunInBackground([this, folder = settings.picture_folder, listed] {
+    std::optional<PicturePtr> picture;
+    if (const std::optional<std::string> name = FindPictureStillThere(folder, listed))
+      picture = pictures.Load(folder + *name);
+    return [this, picture, listed] { FinishCycle(picture, listed); };
+  });
+}
+
+void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std::string& listed) {
+  cycle_pending_ = false;
+  if (!picture) {
+    const std::string& folder = settings.picture_folder;
+    Report("L'image " + folder + listed + "\n\r" + "n'existe plus ou a été déplacée.", "Affichage");
+  }
+  stage.incoming.SetPicture(*picture);
 
   if (HasRoutines(stage.current_transition)) {
     DecodeForExit(stage, stage.current_transition);

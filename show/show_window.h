@@ -2,7 +2,10 @@
 // The show window ShowWindow: the show's start, the slide cycle of each timer firing, and
 // the input that ends the show.
 
+#include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/picture_prefetch.h"
@@ -21,8 +24,13 @@ class ShowWindow final : public WindowHandlers {
  public:
   explicit ShowWindow(Platform& platform);
 
+  // Lists the picture folder and starts decoding the first picture, on a
+  // worker: start-up calls it before it opens the display.
+  void StartListing(const Settings& from_file);
   // The show's start from the settings that start-up read: the pictures, the
-  // holders, the timer and the first decode. Runs through RunHandler.
+  // holders and the timer. Runs through RunHandler. A listing that comes back
+  // at once tells a folder without pictures before the window shows, as it
+  // always did; a later one tells it over the window, when it comes.
   void Load(const Settings& from_file, const std::string& program_folder);
   void OnResize(int width_px, int height_px) override;
   void OnKeyUp() override { DisableAndClose(); }
@@ -34,7 +42,13 @@ class ShowWindow final : public WindowHandlers {
   void OnShowTimer() override { SlideCycle(); }
   Canvas& ShowCanvas() override { return stage.canvas; }
 
+  // The check that the picture is still there and its load run on a worker,
+  // the rest of the cycle on the input thread once they are done. A firing
+  // that comes meanwhile, or while the listing is out, is dropped.
   void SlideCycle();
+  // The listing, a cycle's load or the decode ahead still runs: the program may
+  // end, but not take away the files and the decoder that they use.
+  bool WorkRunning() const;
 
   Settings settings;
   Stage stage;
@@ -42,9 +56,21 @@ class ShowWindow final : public WindowHandlers {
   PicturePrefetcher pictures;
 
  private:
-  void ListImages();
-  // The name to load the picture by; the message and the end where it is gone.
-  std::string CheckPictureStillThere(const std::string& name);
+  // Where the listing is: on a worker, then taken by the input thread.
+  struct Listing {
+    std::vector<std::string> names;
+    std::exception_ptr error;
+  };
+  // On the worker: the folder's pictures, the first one decoded ahead at once.
+  Listing ListImages(const std::string& folder,
+                     const std::optional<PictureDecoder::FirstParts>& first);
+  void TakeListing();
+  // On the worker: the name to load the picture by; nothing where it is gone.
+  std::optional<std::string> FindPictureStillThere(const std::string& folder,
+                                                   const std::string& name) const;
+  // The rest of the cycle, once the picture is loaded; the message and the end
+  // where it was gone.
+  void FinishCycle(const std::optional<PicturePtr>& picture, const std::string& listed);
   void Place();
   void ChooseTransition();
   std::string PicturePath(Int16 index) const;
@@ -58,6 +84,10 @@ class ShowWindow final : public WindowHandlers {
   }
 
   Platform& platform_;
+  bool listing_started_ = false;
+  std::future<Listing> listing_;  // valid until taken
+  bool first_decode_started_ = false;
+  bool cycle_pending_ = false;
 };
 
 // The per-cycle step of a slide: (22000 - animation_delay) / 1000 x 2, nearest,

@@ -116,6 +116,7 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
     f.served_ahead += form.pictures.served_ahead - served_before;
     ++f.cycles;
   }
+  form.pictures.WaitForDecodeAhead();  // it uses the program's decoder
   return f;
 }
 

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
     }
+    form.pictures.WaitForDecodeAhead();  // it uses the program's decoder
     const double peak = Mb(StatusKb("VmHWM"));
     std::printf("  peak %.1f MiB = %.2fx the budget\n", peak, peak / budget_mb);
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/decode/picture_decoder.h"
 #include "platform/dispatch.h"
@@ -53,20 +54,25 @@ bool ScriptedReplacer::MakeFolders(const std::string& host_folder) const {
 
 namespace {
 
-HostSystem RealFilesWith(const UserFolders& folders, const FileReplacer& replacer) {
+HostSystem RealFilesWith(const UserFolders& folders, const FileReplacer& replacer,
+                         const HostCalls& calls) {
   const HostSystem& real = posix::System();
-  return {real.tree, real.reader, replacer, real.identity, folders};
+  return {calls.tree ? *calls.tree : real.tree, calls.reader ? *calls.reader : real.reader,
+          replacer, calls.identity ? *calls.identity : real.identity, folders};
 }
+
+// A stalled call is tried again this often: the work may also end meanwhile.
+constexpr auto kStallCheck = std::chrono::milliseconds(1);
 
 }  // namespace
 
 HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px,
-                                 int screen_h_px, double hz)
+                                 int screen_h_px, double hz, const HostCalls& calls)
     : screen(screen_w_px, screen_h_px, hz),
       timer(clock),
       messages(clock),
-      files(std::move(drives), RealFilesWith(folders, replacer)),
-      decoder(MakePictureDecoder(posix::Opener())),
+      files(std::move(drives), RealFilesWith(folders, replacer, calls)),
+      decoder(MakePictureDecoder(calls.opener ? *calls.opener : posix::Opener())),
       platform_{std::move(command_line),
                 screen,
                 clock,
@@ -77,7 +83,48 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
                 random,
                 lock,
                 *decoder,
-                *this} {}
+                *this},
+      work_([this](Completion done) {
+        std::lock_guard lock(posted_mutex_);
+        posted_.push_back(std::move(done));
+      }) {}
+
+HeadlessProgram::~HeadlessProgram() { FinishWork(); }
+
+void HeadlessProgram::RunInBackground(std::function<Completion()> work) {
+  work_.Start(std::move(work));
+}
+
+bool HeadlessProgram::AwaitWork(int) {
+  while (work_.Running()) {
+    if (work_stalled && work_stalled()) return false;
+    work_.AwaitEnd(kStallCheck);
+  }
+  return true;
+}
+
+void HeadlessProgram::FinishWork() {
+  while (!work_.AwaitEnd(std::chrono::seconds(1))) {
+  }
+  std::lock_guard lock(posted_mutex_);
+  posted_.clear();
+}
+
+void HeadlessProgram::Settle() {
+  AwaitWork(0);
+  while (!exit_code) {
+    Completion done;
+    {
+      std::lock_guard lock(posted_mutex_);
+      if (posted_.empty()) return;
+      done = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    Dispatch(done);
+    // What the completion started ends before the next one runs.
+    AwaitWork(0);
+  }
+}
 
 std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
   if (exit_code) return exit_code;
@@ -99,6 +146,8 @@ std::optional<int> HeadlessProgram::RunWindow(WindowHandlers& form) {
 
 std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until) {
   while (!exit_code) {
+    Settle();
+    if (exit_code) break;
     // Input that arrived by now goes first: it waited while the last handler ran.
     auto next_input = std::min_element(inputs_.begin(), inputs_.end(),
                                        [](auto& a, auto& b) { return a.at < b.at; });
@@ -134,6 +183,8 @@ std::optional<int> HeadlessProgram::RunUntil(WindowHandlers& form, Micros until)
     timer.Fired();
     if (on_timer) on_timer(clock.Now());
     Dispatch([&] { form.OnShowTimer(); });
+    // The cycle the firing started ends within it, as it would in one handler.
+    Settle();
     if (after_timer) after_timer(clock.Now());
   }
   if (!exit_code) clock.SleepUntil(until);

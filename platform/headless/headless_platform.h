@@ -8,10 +8,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/background_work.h"
+#include "platform/file_opener.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -128,11 +131,26 @@ class FakeInstanceLock final : public InstanceLock {
 
 enum class Input { KeyUp, MouseUp, Click, CanvasKeyUp };
 
+// The host's calls a test puts in place of the real ones; the real ones where
+// it names none.
+struct HostCalls {
+  const FileTree* tree = nullptr;
+  const FileReader* reader = nullptr;
+  const FileIdentity* identity = nullptr;
+  const FileOpener* opener = nullptr;  // the decoder's
+};
+
 // One headless program: its platform, and an event loop on the virtual clock.
+// Background work runs on real threads and takes no virtual time: before the
+// loop goes on, and before a timer firing counts as done, it waits for the work
+// to end and runs its completions, unless work_stalled says that the work
+// waits for the test.
 class HeadlessProgram final : public EventLoop {
  public:
   HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
-                  int screen_h_px = 768, double hz = 60);
+                  int screen_h_px = 768, double hz = 60, const HostCalls& calls = {});
+  // Waits for the work still running: a test releases what it stalled first.
+  ~HeadlessProgram() override;
 
   Platform& platform() { return platform_; }
 
@@ -144,6 +162,17 @@ class HeadlessProgram final : public EventLoop {
   void StopAt(Micros until) { stop_at_ = until; }
   // Continues an event loop that RunWindow left running.
   std::optional<int> RunUntil(WindowHandlers& form, Micros until);
+
+  void RunInBackground(std::function<Completion()> work) override;
+  bool WorkRunning() const override { return work_.Running(); }
+  // Waits until the work ends or stalls; the bound is of no use on a clock
+  // that stands still meanwhile.
+  bool AwaitWork(int bound_ms) override;
+  // Waits until no work runs, stalled or not; what it posts is dropped.
+  void FinishWork();
+  // True while the work waits for the test (a stalled file system): the loop
+  // then goes on without it.
+  std::function<bool()> work_stalled;
 
   // Input that arrives at a time; it is handled after the handler running then.
   void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
@@ -171,9 +200,14 @@ class HeadlessProgram final : public EventLoop {
     Micros at;
   };
   std::optional<int> Dispatch(const std::function<void()>& handler);
+  // Waits for the work as AwaitWork does, then runs what it posted.
+  void Settle();
   std::deque<Scheduled> inputs_;
   Platform platform_;
   Micros stop_at_ = 0;
+  std::mutex posted_mutex_;
+  std::deque<Completion> posted_;
+  BackgroundWork work_;  // last: gone first, so nothing is posted to what is gone
 };
 
 }  // namespace lumivel::headless

@@ -7,8 +7,8 @@
 
 #include "platform/instance_lock.h"
 #include "platform/logged_message_boxes.h"
-#include "platform/posix/posix_instance_lock.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_instance_lock.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"
@@ -26,6 +26,10 @@ class QtBackend {
   QtBackend& operator=(const QtBackend&) = delete;
 
   Platform& platform() { return platform_; }
+  // What the end owes the screen before a process that does not wait for its
+  // workers goes: nothing, the window went with the loop's end and the server
+  // takes the rest with the connection.
+  void LeaveScreen() {}
 
  private:
   // Declared first, so destroyed last: the windows and timers below go

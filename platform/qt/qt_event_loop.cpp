@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 #include "platform/dispatch.h"
@@ -18,7 +19,13 @@ constexpr int kWindowWaitMs = 2000;
 
 QtEventLoop::QtEventLoop(int argc, char** argv, QtScreen& screen, QtShowTimer& timer,
                          MessageBoxes& messages)
-    : argc_(argc), argv_(argv), screen_(screen), timer_(timer), messages_(messages) {}
+    : argc_(argc),
+      argv_(argv),
+      screen_(screen),
+      timer_(timer),
+      messages_(messages),
+      completions_([this](Completion done) { Deliver(std::move(done)); }),
+      work_([this](Completion done) { completions_.Post(std::move(done)); }) {}
 
 QtEventLoop::~QtEventLoop() = default;
 
@@ -27,8 +34,13 @@ std::optional<RuntimeError> QtEventLoop::OpenDisplay() {
   if (std::optional<RuntimeError> error = PrepareXDisplay()) return error;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
+  completions_.Open(app_.get());
   screen_.Read();
   return std::nullopt;
+}
+
+bool QtEventLoop::AwaitWork(int bound_ms) {
+  return work_.AwaitEnd(std::chrono::milliseconds(bound_ms));
 }
 
 std::optional<int> QtEventLoop::RunWindow(WindowHandlers& window) {
@@ -39,6 +51,8 @@ std::optional<int> QtEventLoop::RunWindow(WindowHandlers& window) {
       [this] { OnWindowOnScreen(); });
   QTimer::singleShot(kWindowWaitMs, app_.get(), [this] { OnWindowOnScreen(); });
   // Showing the window runs its first resize, which may end the program.
+  if (phase_ == Phase::Ended) return exit_code_;
+  RunWaiting();
   if (phase_ == Phase::Ended) return exit_code_;
   const int result = QApplication::exec();
   return phase_ == Phase::Ended ? exit_code_ : result;
@@ -79,7 +93,24 @@ void QtEventLoop::Dispatch(const WindowEvent& event) {
     screen_.Present(window_->ShowCanvas());
   });
   handling_ = outer;
-  if (code) End(*code);
+  if (code) {
+    End(*code);
+    return;
+  }
+  if (!outer) RunWaiting();
+}
+
+void QtEventLoop::Deliver(Completion done) {
+  if (phase_ == Phase::Ended) return;
+  if (handling_ || !window_) {
+    waiting_.push_back(std::move(done));
+    return;
+  }
+  Dispatch([&done](WindowHandlers&) { done(); });
+}
+
+void QtEventLoop::RunWaiting() {
+  for (Completion& done : std::exchange(waiting_, {})) Deliver(std::move(done));
 }
 
 void QtEventLoop::End(int exit_code) {

@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/background_work.h"
 #include "platform/event_loop.h"
 #include "platform/messages.h"
+#include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
 
@@ -27,6 +30,9 @@ class QtEventLoop final : public EventLoop {
   // The timer's first firing waits until the window is on screen, or a moment
   // has passed; a firing that comes while a handler runs is dropped.
   std::optional<int> RunWindow(WindowHandlers& window) override;
+  void RunInBackground(std::function<Completion()> work) override { work_.Start(std::move(work)); }
+  bool WorkRunning() const override { return work_.Running(); }
+  bool AwaitWork(int bound_ms) override;
 
  private:
   // Showing: the window is not on screen yet; FiringHeld: and a firing came.
@@ -35,6 +41,10 @@ class QtEventLoop final : public EventLoop {
   void OnFiring();
   void OnWindowOnScreen();
   void Dispatch(const WindowEvent& event);
+  // A completion that comes while a handler runs (in a message box's own event
+  // loop), or before the window, waits for it.
+  void Deliver(Completion done);
+  void RunWaiting();
   void End(int exit_code);
 
   int argc_;  // QApplication keeps a reference to it
@@ -42,7 +52,10 @@ class QtEventLoop final : public EventLoop {
   QtScreen& screen_;
   QtShowTimer& timer_;
   MessageBoxes& messages_;
+  QtCompletions completions_;  // before the application: its queued calls go first
   std::unique_ptr<QApplication> app_;
+  BackgroundWork work_;  // after it: no completion is queued once it is gone
+  std::vector<Completion> waiting_;
   WindowHandlers* window_ = nullptr;
   Phase phase_ = Phase::Showing;
   bool handling_ = false;

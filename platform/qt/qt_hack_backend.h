@@ -26,6 +26,9 @@ class QtHackBackend {
   QtHackBackend& operator=(const QtHackBackend&) = delete;
 
   Platform& platform() { return platform_; }
+  // What the end owes the host before a process that does not wait for its
+  // workers goes: its window as its background shows it.
+  void LeaveScreen() { screen_.Close(); }
 
  private:
   // A signal, or the window gone.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 #include "platform/dispatch.h"
@@ -26,7 +27,9 @@ QtHackEventLoop::QtHackEventLoop(int argc, char** argv, XcbHostScreen& screen, Q
       timer_(timer),
       messages_(messages),
       stop_(stop),
-      wake_descriptor_(wake_descriptor) {}
+      wake_descriptor_(wake_descriptor),
+      completions_([this](Completion done) { Deliver(std::move(done)); }),
+      work_([this](Completion done) { completions_.Post(std::move(done)); }) {}
 
 QtHackEventLoop::~QtHackEventLoop() = default;
 
@@ -34,7 +37,12 @@ std::optional<RuntimeError> QtHackEventLoop::OpenDisplay() {
   if (app_) return std::nullopt;
   if (std::optional<RuntimeError> error = PrepareXDisplay()) return error;
   app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+  completions_.Open(app_.get());
   return screen_.Open();
+}
+
+bool QtHackEventLoop::AwaitWork(int bound_ms) {
+  return work_.AwaitEnd(std::chrono::milliseconds(bound_ms));
 }
 
 std::optional<int> QtHackEventLoop::RunWindow(WindowHandlers& window) {
@@ -53,6 +61,8 @@ std::optional<int> QtHackEventLoop::RunWindow(WindowHandlers& window) {
     QTimer::singleShot(kWindowWaitMs, app_.get(), [this] { OnWindowOnScreen(); });
   const int w = screen_.WidthPixels(), h = screen_.HeightPixels();
   Dispatch([w, h](WindowHandlers& f) { f.OnResize(w, h); });
+  if (ended_) return exit_code_;
+  RunWaiting();
   if (ended_) return exit_code_;
   const int result = QCoreApplication::exec();
   return ended_ ? exit_code_ : result;
@@ -104,6 +114,20 @@ void QtHackEventLoop::Dispatch(const WindowEvent& event) {
   if (code) return End(*code);
   // What came while the handler ran: a stop, or news that reading replies queued.
   OnHostEvents();
+  if (!outer) RunWaiting();
+}
+
+void QtHackEventLoop::Deliver(Completion done) {
+  if (ended_) return;
+  if (handling_ || !window_) {
+    waiting_.push_back(std::move(done));
+    return;
+  }
+  Dispatch([&done](WindowHandlers&) { done(); });
+}
+
+void QtHackEventLoop::RunWaiting() {
+  for (Completion& done : std::exchange(waiting_, {})) Deliver(std::move(done));
 }
 
 void QtHackEventLoop::End(int exit_code) {

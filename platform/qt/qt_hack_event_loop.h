@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/background_work.h"
 #include "platform/event_loop.h"
 #include "platform/messages.h"
+#include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_show_timer.h"
 #include "platform/qt/xcb_host_screen.h"
 #include "platform/stop_request.h"
@@ -32,12 +35,20 @@ class QtHackEventLoop final : public EventLoop {
   // The canvas takes the window's size; while the window is not yet on
   // screen, the timer's firings wait (a moment at most).
   std::optional<int> RunWindow(WindowHandlers& window) override;
+  // The completions come as queued calls, like the show's event loop's: the
+  // application's own wake-up, no descriptor of ours.
+  void RunInBackground(std::function<Completion()> work) override { work_.Start(std::move(work)); }
+  bool WorkRunning() const override { return work_.Running(); }
+  bool AwaitWork(int bound_ms) override;
 
  private:
   void OnFiring();
   void OnWindowOnScreen();
   void OnHostEvents();
   void Dispatch(const WindowEvent& event);
+  // A completion that comes while a handler runs, or before the window, waits for it.
+  void Deliver(Completion done);
+  void RunWaiting();
   void End(int exit_code);
 
   int argc_;
@@ -47,7 +58,10 @@ class QtHackEventLoop final : public EventLoop {
   MessageBoxes& messages_;
   const StopRequest& stop_;
   int wake_descriptor_;
+  QtCompletions completions_;  // before the application: its queued calls go first
   std::unique_ptr<QCoreApplication> app_;
+  BackgroundWork work_;  // after it: no completion is queued once it is gone
+  std::vector<Completion> waiting_;
   std::unique_ptr<QSocketNotifier> host_notifier_;
   std::unique_ptr<QSocketNotifier> wake_notifier_;
   WindowHandlers* window_ = nullptr;

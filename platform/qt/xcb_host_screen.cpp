@@ -35,7 +35,9 @@ std::string WindowName(const HostWindow& target, xcb_window_t window) {
 
 }  // namespace
 
-XcbHostScreen::~XcbHostScreen() {
+XcbHostScreen::~XcbHostScreen() { Close(); }
+
+void XcbHostScreen::Close() {
   if (!connection_) return;
   presenter_.reset();
   // The window as its own background shows it: the root is the desktop again,
@@ -44,6 +46,7 @@ XcbHostScreen::~XcbHostScreen() {
   // Done before the process ends: whoever sees it gone sees the window cleared.
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   xcb_disconnect(connection_);
+  connection_ = nullptr;
 }
 
 std::optional<RuntimeError> XcbHostScreen::Open() {

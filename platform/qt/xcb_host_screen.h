@@ -36,6 +36,9 @@ class XcbHostScreen final : public Screen {
   // they are (24 or 32 bits TrueColor, 0xFF0000 / 0xFF00 / 0xFF) and watches
   // its size, its exposures and its end. The error when it cannot.
   std::optional<RuntimeError> Open();
+  // Leaves the window as its own background shows it and disconnects; the
+  // destructor does it where it was not done before.
+  void Close();
 
   int WidthPixels() const override { return width_; }
   int HeightPixels() const override { return height_; }

@@ -140,6 +140,7 @@ TEST_P(HackStop, EndsTheShowWithinAFrameInTheMiddleOfATransition) {
     };
     h.program->StopAt(5'000'000);
     const RunOutcome outcome = RunProgram(stoppable, form, Parsed({"--root"}));
+    form.pictures.WaitForDecodeAhead();  // before the form goes
     EXPECT_TRUE(h.program->messages.shown.empty());
     if (!stopped) {
       ASSERT_EQ(outcome.exit_code, std::nullopt);

@@ -174,7 +174,7 @@ Outcome RunShow(const Fault& f, Moment moment) {
                                                    ? std::function<void()>([&] { f.apply(h); })
                                                    : nullptr);
   Platform platform = h.program->platform();
-  Platform faulting{platform.command_line, platform.screen, platform.clock,  platform.timer,
+  Platform faulting{platform.command_line, platform.screen, platform.clock,   platform.timer,
                     platform.messages,     platform.files,  platform.folders, platform.random,
                     platform.lock,         decoder,         platform.events};
   ShowWindow form(faulting);
@@ -183,6 +183,7 @@ Outcome RunShow(const Fault& f, Moment moment) {
       form.stage.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {
     o.titles.push_back("the first cycle did not run");
     o.texts.push_back("");
+    form.pictures.WaitForDecodeAhead();  // it uses the decoder above
     return o;
   }
   form.pictures.WaitForDecodeAhead();
@@ -193,6 +194,7 @@ Outcome RunShow(const Fault& f, Moment moment) {
     o.texts.push_back(m.text);
   }
   o.centre = form.stage.canvas.Pixel(160, 120) & 0xFFFFFF;
+  form.pictures.WaitForDecodeAhead();
   return o;
 }
 

@@ -15,16 +15,23 @@ namespace lumivel::test {
 
 class ShowHarness {
  public:
-  explicit ShowHarness(std::string command_line = "/s", int screen_w = 1024, int screen_h = 768) {
+  explicit ShowHarness(std::string command_line = "/s", int screen_w = 1024, int screen_h = 768,
+                       const headless::HostCalls& calls = {}) {
     root.MakeDir("c/prog");
     root.MakeDir("d");
     DriveTable table;
     table.drives['C'] = root.path() + "/c/";
     table.drives['D'] = root.path() + "/d/";
     program = std::make_unique<headless::HeadlessProgram>(std::move(command_line), table, screen_w,
-                                                          screen_h);
+                                                          screen_h, 60, calls);
     program->files.SetProgramFolder("C:\\prog\\");
     form = std::make_unique<ShowWindow>(program->platform());
+  }
+  // The show's workers end before what they use goes; a test that stalled the
+  // files released them first.
+  ~ShowHarness() {
+    program->FinishWork();
+    form->pictures.WaitForDecodeAhead();
   }
 
   // Writes Lumivel.par as the dialog would.
