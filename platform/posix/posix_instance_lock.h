@@ -13,6 +13,8 @@ class FileInstanceLock final : public InstanceLock {
  public:
   explicit FileInstanceLock(std::string lock_path) : path_(std::move(lock_path)) {}
   bool AnotherCopyRunning() override;
+  // Lets the next copy run, before this process is gone.
+  void Release() { fd_ = FileDescriptor(); }
   // lumivel.lock in the user's runtime folder, or a per-user file in /tmp
   // without one.
   static std::string DefaultPath();

@@ -1,5 +1,9 @@
 #include "platform/qt/qt_backend.h"
 
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <string>
 
 #include "platform/decode/picture_decoder.h"
@@ -34,5 +38,13 @@ QtBackend::QtBackend(int argc, char** argv)
                 posix::System().folders,   random_, lock_,  *decoder_, events_,   dialogs_.get()} {}
 
 QtBackend::~QtBackend() = default;
+
+void QtBackend::LeaveScreen() {
+  lock_.Release();
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  // The server drops the windows of a connection that closes.
+  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+    close(xcb_get_file_descriptor(connection));
+}
 
 }  // namespace lumivel::qt

@@ -26,10 +26,11 @@ class QtBackend {
   QtBackend& operator=(const QtBackend&) = delete;
 
   Platform& platform() { return platform_; }
-  // What the end owes the screen before a process that does not wait for its
-  // workers goes: nothing, the window went with the loop's end and the server
-  // takes the rest with the connection.
-  void LeaveScreen() {}
+  // What the end owes the user before a process that does not wait for its
+  // workers goes: a thread that the kernel keeps in a request to a stalled
+  // share keeps the process's descriptors open until the share answers, so
+  // the server's connection and the lock are closed here, at once.
+  void LeaveScreen();
 
  private:
   // Declared first, so destroyed last: the windows and timers below go
