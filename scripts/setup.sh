@@ -20,12 +20,13 @@ program_packages=(
 package_packages=(dpkg-dev file)
 # The install check also validates the man page, the desktop entry and the XML. The end-to-end
 # tests run Xephyr (two monitors) and openbox with xlogo (x11-apps) as the other window, and
-# the XScreenSaver daemon with its GL hacks (glslideshow, the hack mode's peer).
+# the XScreenSaver daemon with its GL hacks (glslideshow, the hack mode's peer); a FUSE file
+# system in Python (python3-fusepy, fuse3's fusermount) plays a share that stops answering.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
   x11-utils xserver-xephyr openbox x11-apps clang libclang-rt-14-dev
   "${package_packages[@]}" desktop-file-utils libxml2-utils groff-base
-  xscreensaver xscreensaver-data xscreensaver-gl x11-xserver-utils
+  xscreensaver xscreensaver-data xscreensaver-gl x11-xserver-utils python3-fusepy fuse3
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;
