@@ -2,9 +2,11 @@
 # The system measurements of Lumivel, in one table: the pause at a change of
 # picture, the CPU time while a picture stands still, the memory of a long
 # show, the start-up, the time to the first pixel of a 6000 x 4000 JPEG
-# against feh under the same Xvfb, and the CPU of a 3840 x 2160 slide's frame;
-# then every transition type's duration against its nominal time
-# (pace_run.sh). Figures are medians of several runs.
+# against feh under the same Xvfb, the CPU of a 3840 x 2160 slide's frame, and
+# a key while the picture folder is a share that stops answering (a FUSE file
+# system; as root, or where /dev/fuse is open to the user); then every
+# transition type's duration against its nominal time (pace_run.sh). Figures
+# are medians of several runs.
 #
 #   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick]
 #
@@ -18,6 +20,7 @@ root=$(cd "$here/../.." && pwd)
 build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
 runs=7
 idle_runs=3
+stall_runs=5
 cycles=1000
 pace_args=()
 while (($#)); do
@@ -25,17 +28,20 @@ while (($#)); do
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --cycles) cycles=$2; shift 2 ;;
-    --quick) runs=3; idle_runs=1; cycles=100; pace_args=(--quick); shift ;;
+    --quick) runs=3; idle_runs=1; stall_runs=3; cycles=100; pace_args=(--quick); shift ;;
     *) echo "usage: $0 [--build DIR] [--runs N] [--cycles N] [--quick]" >&2; exit 2 ;;
   esac
 done
 
 log() { echo "$*" >&2; }
 
-# --- what the measurements need: feh (only here) and Xvfb
+# --- what the measurements need: feh (only here), Xvfb, xdotool, and the share's FUSE
 need=()
 command -v feh >/dev/null || need+=(feh)
 command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v fusermount >/dev/null || need+=(fuse3)
+/usr/bin/python3 -c 'import fusepy' 2>/dev/null || need+=(python3-fusepy)
 if ((${#need[@]})); then
   log "Installing: ${need[*]}"
   sudo=""
@@ -54,7 +60,13 @@ pictures=$("$bin/system_pictures")
 
 work=$(mktemp -d /tmp/lumivel-system.XXXXXX)
 xvfb_pid=""
+share_pid=""
 cleanup() {
+  if [ -n "$share_pid" ]; then
+    rm -f "$work/share/stall"
+    fusermount -u -z "$work/share/mount" 2>/dev/null || true
+    kill "$share_pid" 2>/dev/null || true; wait "$share_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -142,6 +154,48 @@ for set in jpeg6000 jpeg1920; do
     add "$set.wakeups" "$(echo "$out" | sed -nE 's/.*\(main\) ([0-9.]+) ms, ([0-9]+) wake-ups.*/\2/p')"
   done
 done
+
+# --- a key while every listing and open of the picture folder stalls 20 s: the
+# show runs on the share, the share stops answering, the next cycle waits for it,
+# then the key. Times from just before xdotool's key to the window gone from the
+# server (the desktop back), to the program's main thread gone, and to the
+# process reaped, which the kernel holds until the share answers a request it has
+# taken; each polled every few milliseconds.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+if [ -w /dev/fuse ] && command -v fusermount >/dev/null; then
+  log "a key while the share stalls: $stall_runs runs"
+  mkdir -p "$work/share/mount"
+  /usr/bin/python3 "$root/tests/e2e/stalling_share.py" "$pictures/jpeg1920" "$work/share/mount" \
+    "$work/share/stall" 20 >/dev/null 2>&1 &
+  share_pid=$!
+  for _ in $(seq 250); do
+    mountpoint -q "$work/share/mount" && break
+    sleep 0.02
+  done
+  for ((i = 1; i <= stall_runs; i++)); do
+    settings 2000 "$work/share/mount" 1 10000
+    XDG_RUNTIME_DIR=$work/prog/runtime HOME=$work/prog QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+      "$work/prog/lumivel" /s 2>/dev/null &
+    pid=$!
+    sleep 3
+    touch "$work/share/stall"
+    sleep 3
+    t0=$(date +%s%N)
+    xdotool key space
+    while xdotool search --onlyvisible --name '^Lumivel - diaporama$' >/dev/null 2>&1; do :; done
+    add stall.window "$(ms_since "$t0")"
+    while [ -e "/proc/$pid" ] && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ]; do
+      sleep 0.002
+    done
+    add stall.main "$(ms_since "$t0")"
+    wait "$pid" 2>/dev/null || true
+    add stall.reaped "$(ms_since "$t0")"
+    rm -f "$work/share/stall"
+  done
+else
+  log "no /dev/fuse or fusermount: no figures for a stalled share"
+fi
+
 kill "$xvfb_pid" 2>/dev/null || true
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
@@ -226,6 +280,9 @@ row "start-up, 6000x4000 JPEG: window on screen" "$(num "$(med big7.window)") ms
 row "first pixel of 6000x4000 JPEG, type 7 (blinds)" "$(num "$(med big7.picture)") ms" "below feh" "$(ratio "$(med big7.picture)" "$(med feh.picture)") feh"
 row "first pixel of 6000x4000 JPEG, type 1 (slide)" "$(num "$(med big1.picture)") ms" "below feh" "$(ratio "$(med big1.picture)" "$(med feh.picture)") feh"
 row "first pixel of 6000x4000 JPEG, feh -F --zoom 100" "$(num "$(med feh.picture)") ms" "the peer" ""
+row "share stalled 20 s a call: key to the window gone" "$(num "$(med stall.window)" 0) ms" "0.5 s" "$(ratio "$(med stall.window)" 500) target"
+row "  key to the main thread gone" "$(num "$(med stall.main)" 0) ms" "" ""
+row "  key to the process reaped (the kernel's FUSE wait)" "$(num "$(med stall.reaped)" 0) ms" "" ""
 row "screen probe: one poll (6 strips, 1 round trip)" "$(num "$(med poll)" 3) ms" "its latency" ""
 
 # --- every type's duration against its nominal time, on an Xvfb of its own
