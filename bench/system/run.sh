@@ -156,8 +156,8 @@ for set in jpeg6000 jpeg1920; do
 done
 
 # --- a key while every listing and open of the picture folder stalls 20 s: the
-# show runs on the share, the share stops answering, the next cycle waits for it,
-# then the key. Times from just before xdotool's key to the window gone from the
+# show runs on the share (display_interval_ms 2000), the share stops answering,
+# the next cycle waits for it, then the key. Times from just before xdotool's key to the window gone from the
 # server (the desktop back), to the program's main thread gone, and to the
 # process reaped, which the kernel holds until the share answers a request it has
 # taken; each polled every few milliseconds.
@@ -179,7 +179,7 @@ if [ -w /dev/fuse ] && command -v fusermount >/dev/null; then
     pid=$!
     sleep 3
     touch "$work/share/stall"
-    sleep 3
+    sleep 5  # the next cycle comes within 2 s and a transition, and waits for the share
     t0=$(date +%s%N)
     xdotool key space
     while xdotool search --onlyvisible --name '^Lumivel - diaporama$' >/dev/null 2>&1; do :; done

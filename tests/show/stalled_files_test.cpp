@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/stalling_files_fixture.h"
@@ -172,6 +174,21 @@ TEST(StalledFiles, LateListingStartsTheShow) {
   EXPECT_EQ(s.h.stage().picture_names, (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(s.Centre(), kFirst);
   EXPECT_TRUE(s.h.program->messages.shown.empty());
+}
+
+// The folder is listed and the first picture's decode begins before the
+// display is opened: with no display to be had, the decode has still come to
+// its open of a.bmp.
+TEST(StalledFiles, FirstDecodeBeginsBeforeTheDisplayOpens) {
+  StalledShow s;
+  s.files.Stall(s.Folder() + "/a.bmp", Stalled::Opens);
+  s.h.program->display_available = false;
+  const RunOutcome outcome = RunProgram(s.h.program->platform(), *s.h.form);
+  EXPECT_EQ(outcome.exit_code, kExitRuntimeError);
+  for (int i = 0; i < 5000 && s.files.EverStalled() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(s.files.EverStalled(), 1);
+  EXPECT_FALSE(s.h.program->window_shown);
 }
 
 }  // namespace
