@@ -1,5 +1,6 @@
 // The Qt event loop on Qt's offscreen platform: the wait for the window, the
-// dispatch of the timer's firings, and the display that may be missing.
+// dispatch of the timer's firings, the completions of background work, and the
+// display that may be missing.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -116,6 +119,61 @@ TEST_F(QtEventLoopTest, ARunTimeErrorIsShownAndEndsWithOne) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].text, "Erreur d'exécution : panne");
   EXPECT_EQ(messages_.shown[0].title, "Lumivel");
+}
+
+// Work started before the display opens runs on a thread of its own; its
+// completion runs on the input thread once the window's loop runs.
+TEST_F(QtEventLoopTest, WorkStartedBeforeTheDisplayCompletesOnTheInputThread) {
+  const std::thread::id input = std::this_thread::get_id();
+  std::thread::id worker, completion;
+  events_.RunInBackground([&] {
+    worker = std::this_thread::get_id();
+    return Completion([&] {
+      completion = std::this_thread::get_id();
+      EndProgram(3);
+    });
+  });
+  ASSERT_FALSE(events_.OpenDisplay().has_value());
+  EXPECT_EQ(events_.RunWindow(handlers_), 3);
+  EXPECT_NE(worker, input);
+  EXPECT_EQ(completion, input);
+  EXPECT_FALSE(events_.WorkRunning());
+}
+
+// A completion that comes while a handler runs its own event loop (a message
+// box's) waits for the handler; one that comes after the end never runs.
+TEST_F(QtEventLoopTest, CompletionsWaitForTheRunningHandlerAndGoWithTheEnd) {
+  ASSERT_FALSE(events_.OpenDisplay().has_value());
+  std::vector<std::string> order;
+  bool started = false;
+  handlers_.on_timer = [&] {
+    if (std::exchange(started, true)) return;
+    events_.RunInBackground([&] { return Completion([&] { order.push_back("completion"); }); });
+    QEventLoop own_loop;
+    QTimer::singleShot(100, &own_loop, &QEventLoop::quit);
+    own_loop.exec();
+    order.push_back("handler");
+  };
+  std::mutex gate;
+  gate.lock();
+  handlers_.on_key = [&] {
+    events_.RunInBackground([&] {
+      std::lock_guard wait(gate);
+      return Completion([&] { order.push_back("after the end"); });
+    });
+    EndProgram(0);
+  };
+  timer_.Start(5);
+  QTimer::singleShot(300, QCoreApplication::instance(), [this] {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(screen_.Window(), &release);
+  });
+  EXPECT_EQ(events_.RunWindow(handlers_), 0);
+  EXPECT_TRUE(events_.WorkRunning()) << "the end waited for the work";
+  gate.unlock();
+  EXPECT_TRUE(events_.AwaitWork(5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(order, (std::vector<std::string>{"handler", "completion"}));
 }
 
 struct Unreachable {
