@@ -118,6 +118,7 @@ void MeasureType(const Options& o, const std::string& pictures, int type) {
     if (!due) throw std::runtime_error("the timer stopped");
     if (program.RunUntil(form, *due)) throw std::runtime_error("the show ended");
   }
+  form.pictures.WaitForDecodeAhead();  // it uses the program's decoder
   if (!first_shown) throw std::runtime_error("type " + std::to_string(type) + " showed nothing");
 
   const double nominal_ms = double(steps.frames) * 1000.0 / o.hz +
