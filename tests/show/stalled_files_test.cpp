@@ -176,9 +176,9 @@ TEST(StalledFiles, LateListingStartsTheShow) {
   EXPECT_TRUE(s.h.program->messages.shown.empty());
 }
 
-// The folder is listed and the first picture's decode begins before the
-// display is opened: with no display to be had, the decode has still come to
-// its open of a.bmp.
+// The folder is listed before the display is opened, and where the screen's
+// size is known by then (the headless screen's is) the first picture's decode
+// begins too: with no display to be had, it has still come to its open of a.bmp.
 TEST(StalledFiles, FirstDecodeBeginsBeforeTheDisplayOpens) {
   StalledShow s;
   s.files.Stall(s.Folder() + "/a.bmp", Stalled::Opens);
