@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -37,7 +38,12 @@ struct Parted {
   bool fail = false;
   PicturePtr picture;
   explicit Parted(PixelPool* pool = nullptr, const std::shared_ptr<PixelPool>& owner = nullptr) {
-    picture = Picture::FromParts(40, 30, Picture::TakePartMemory(40 * 30, pool), owner,
+    // The part it starts with holds its pixels, as a first decode leaves them.
+    Picture::PartMemory memory = Picture::TakePartMemory(40 * 30, pool);
+    bool ok = false;
+    Recorder(40, asked, ok).Decode({{0, 0, 20, 10}}, memory.Data());
+    asked.clear();
+    picture = Picture::FromParts(40, 30, std::move(memory), owner,
                                  std::make_unique<Recorder>(40, asked, fail), {{0, 0, 20, 10}});
   }
 };
