@@ -10,7 +10,10 @@
 // page cache's pages do: the kernel's copy runs several times slower on AMD
 // processors into memory 8 to 31 bytes past the source's offset in a page,
 // which is where malloc puts a large buffer, and a reference slowed that way
-// measures nothing. 24-bit files stored both ways and 32-bit ones.
+// measures nothing. 24-bit files stored both ways and 32-bit ones, each
+// loaded by the decoder as the show has it (its rows in bands on a few
+// threads at once) and by one that keeps to the caller's thread, in the same
+// turns: the banded load against the one-thread one it replaces.
 //
 // Then the decode in parts of a picture larger than the screen, from its bytes
 // in memory: the top-left 1920 x 1080 of a 6000 x 4000 JPEG (what a wipe or a
@@ -265,11 +268,14 @@ int main(int argc, char** argv) {
   using namespace lumivel;
   // --smoke: one turn of each on small pictures, for the tests: the figures
   // mean nothing, but every measurement still runs and checks its outcome.
+  // --threads=N: the banded decoder's threads, in place of DefaultBandThreads().
   int turns = 7;
   bool smoke = false;
+  int threads = DefaultBandThreads();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--turns=", 0) == 0) turns = std::atoi(argv[i] + 8);
+    if (arg.rfind("--threads=", 0) == 0) threads = std::max(1, std::atoi(argv[i] + 10));
     if (arg == "--smoke") smoke = true;
   }
   if (smoke) turns = 1;
@@ -277,7 +283,10 @@ int main(int argc, char** argv) {
   PictureFiles pictures;
   const FileSystem files(DriveTable::Default(), posix::System());
   auto pool = std::make_shared<PixelPool>();
-  const auto decoder = MakePictureDecoder(posix::Opener(), pool);
+  // The smoke run's pictures are small: bands of 64 KB still split them.
+  const auto decoder =
+      MakePictureDecoder(posix::Opener(), pool, {threads, smoke ? std::size_t(64) << 10 : 0});
+  const auto one_thread = MakePictureDecoder(posix::Opener(), pool, {1, 0});
   const auto without_pool = MakePictureDecoder(posix::Opener(), nullptr);
 
   struct Size {
@@ -288,9 +297,11 @@ int main(int argc, char** argv) {
   const Size largest = sizes.back();
   const std::string largest_name = std::to_string(largest.w) + "x" + std::to_string(largest.h);
   std::printf(
-      "BMP: our load (open, headers, pixels into the pool's memory, the picture let go) against "
-      "read() of the whole file into a page-aligned buffer in use; the same file, its pages "
-      "cached for both, in turns\n");
+      "BMP: our load (open, headers, pixels into the pool's memory, the picture let go; in bands "
+      "on "
+      "%d threads, and on one) against read() of the whole file into a page-aligned buffer in "
+      "use; the same file, its pages cached for all, in turns\n",
+      threads);
   std::vector<bench::SummaryRow> rows;
   for (const Size& size : sizes) {
     const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
@@ -349,20 +360,27 @@ int main(int argc, char** argv) {
                                   ? pictures.Make(size.w, size.h, 1, "bmp")
                                   : pictures.MakeBmp(size.w, size.h, 1, kind.bits, kind.top_down);
       PageAlignedBuffer buffer(std::size_t(fs::file_size(bmp)));
-      std::vector<double> ours, read;
+      std::vector<double> ours, single, read;
       TimeLoad(files, *decoder, bmp);
+      TimeLoad(files, *one_thread, bmp);
       TimeRead(bmp, buffer);
       for (int i = 0; i < n; ++i) {
         ours.push_back(TimeLoad(files, *decoder, bmp));
+        single.push_back(TimeLoad(files, *one_thread, bmp));
         read.push_back(TimeRead(bmp, buffer));
       }
-      const double o = bench::Median(ours), r = bench::Median(read);
-      std::printf("%s %s (%lld KB): ours %s, read() of the file %s, ratio %.2f\n", kind.what,
-                  name.c_str(), (long long)(buffer.Size() / 1024), bench::Duration(o).c_str(),
-                  bench::Duration(r).c_str(), o / r);
+      const double o = bench::Median(ours), s = bench::Median(single), r = bench::Median(read);
+      std::printf(
+          "%s %s (%lld KB): ours %s (one thread %s), read() of the file %s, ratio %.2f (one "
+          "thread %.2f)\n",
+          kind.what, name.c_str(), (long long)(buffer.Size() / 1024), bench::Duration(o).c_str(),
+          bench::Duration(s).c_str(), bench::Duration(r).c_str(), o / r, s / r);
       rows.push_back({"loading", std::string(kind.what) + " (no djpeg: against read())", name,
                       bench::Duration(o), "read() " + bench::Duration(r), bench::Ratio(o / r),
                       "<= 1.50x (our time / read()'s)", bench::Met(o <= 1.5 * r)});
+      rows.push_back({"loading", std::string(kind.what) + ", on one thread", name,
+                      bench::Duration(s), "read() " + bench::Duration(r), bench::Ratio(s / r),
+                      "measured", "-"});
     }
   }
 

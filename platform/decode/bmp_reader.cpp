@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -228,50 +229,112 @@ struct RowTarget {
   void* context = nullptr;
 };
 
+// One row of any plain coding into pixels.
+class RowConverter {
+ public:
+  RowConverter(const BmpHeader& h, RowPath path)
+      : h_(h),
+        path_(path),
+        channels_{Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])},
+        plain32_(h.bits == 32 &&
+                 h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {}
+
+  void Row(const unsigned char* bytes, std::uint32_t* out) const {
+    switch (h_.bits) {
+      case 1:
+        Indexed1(bytes, out, h_.width, h_.colours.data());
+        break;
+      case 4:
+        Indexed4(bytes, out, h_.width, h_.colours.data());
+        break;
+      case 8:
+        Indexed8(bytes, out, h_.width, h_.colours.data());
+        break;
+      case 24:
+        Rgb24Row(bytes, out, h_.width, path_);
+        break;
+      case 32:
+        if (plain32_) {
+          Rgb32Row(bytes, out, h_.width, path_);
+        } else {
+          Fields<4>(bytes, out, h_.width, channels_);
+        }
+        break;
+      default:
+        Fields<2>(bytes, out, h_.width, channels_);
+        break;
+    }
+  }
+
+ private:
+  const BmpHeader& h_;
+  RowPath path_;
+  Channel channels_[3];
+  bool plain32_;
+};
+
+std::size_t PixelBytes(const BmpHeader& h) {
+  return (std::size_t(h.width) * std::size_t(h.bits) + 7) / 8;
+}
+std::size_t RowBytes(const BmpHeader& h) {
+  return (std::size_t(h.width) * std::size_t(h.bits) + 31) / 32 * 4;
+}
+
+std::uint32_t* RowOut(const BmpHeader& h, const RowTarget& target, int row) {
+  return target.scratch ? target.scratch
+                        : target.pixels + std::size_t(h.top_down ? row : h.height - 1 - row) *
+                                              std::size_t(h.width);
+}
+
 // Rows [first, end) in the file's order, `in` at the first; returns the row
 // after the last it wrote.
 int DecodePlain(ByteSource& in, const BmpHeader& h, RowPath path, int first, int end,
                 const RowTarget& target) {
-  const std::size_t w = std::size_t(h.width);
-  const std::size_t pixel_bytes = (w * std::size_t(h.bits) + 7) / 8;
-  const std::size_t row_bytes = (w * std::size_t(h.bits) + 31) / 32 * 4;
-  const Channel channels[3] = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])};
-  const bool plain32 =
-      h.bits == 32 && h.masks == std::array<std::uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu};
+  const std::size_t pixel_bytes = PixelBytes(h);
+  const std::size_t row_bytes = RowBytes(h);
+  const RowConverter convert(h, path);
   for (int row = first; row < end; ++row) {
     // A row shows once all its pixels are read; its padding may be cut.
     if (in.Want(pixel_bytes) < pixel_bytes) return row;
-    const unsigned char* bytes = in.Data();
-    std::uint32_t* out =
-        target.scratch ? target.scratch
-                       : target.pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * w;
-    switch (h.bits) {
-      case 1:
-        Indexed1(bytes, out, h.width, h.colours.data());
-        break;
-      case 4:
-        Indexed4(bytes, out, h.width, h.colours.data());
-        break;
-      case 8:
-        Indexed8(bytes, out, h.width, h.colours.data());
-        break;
-      case 24:
-        Rgb24Row(bytes, out, h.width, path);
-        break;
-      case 32:
-        if (plain32) {
-          Rgb32Row(bytes, out, h.width, path);
-        } else {
-          Fields<4>(bytes, out, h.width, channels);
-        }
-        break;
-      default:
-        Fields<2>(bytes, out, h.width, channels);
-        break;
-    }
+    std::uint32_t* out = RowOut(h, target, row);
+    convert.Row(in.Data(), out);
     if (target.placed) target.placed(target.context, row, out);
     in.Skip(pixel_bytes);
     if (in.Discard(row_bytes - pixel_bytes) < row_bytes - pixel_bytes) return row + 1;
+  }
+  return end;
+}
+
+// The same from positional reads, row 0 at `pixels_at` in the input: one
+// band of the rows, beside others read at the same time. A row shows once
+// all its pixels are read, as above.
+int DecodePlainAt(ByteReader& in, std::uint64_t pixels_at, const BmpHeader& h, RowPath path,
+                  int first, int end, const RowTarget& target) {
+  const std::size_t pixel_bytes = PixelBytes(h);
+  const std::size_t row_bytes = RowBytes(h);
+  const RowConverter convert(h, path);
+  const std::size_t rows_per_read = std::max<std::size_t>(ByteSource::kChunk / row_bytes, 1);
+  // Each read lands at its offset within a page, as ByteSource's do.
+  constexpr std::size_t kPage = ByteSource::kPage;
+  std::vector<unsigned char> storage(rows_per_read * row_bytes + 2 * kPage);
+  unsigned char* base = storage.data();
+  base += (kPage - reinterpret_cast<std::uintptr_t>(base) % kPage) % kPage;
+  for (int row = first; row < end;) {
+    const std::size_t n = std::min(rows_per_read, std::size_t(end - row));
+    const std::uint64_t at = pixels_at + std::uint64_t(row) * row_bytes;
+    unsigned char* bytes = base + at % kPage;
+    // The last row's padding is no pixel: it may be cut.
+    const std::size_t want = (n - 1) * row_bytes + pixel_bytes;
+    std::size_t got = 0;
+    for (std::size_t step;
+         got < want && (step = in.ReadAt(at + got, bytes + got, want - got)) != 0;)
+      got += step;
+    for (std::size_t i = 0; i < n; ++i, ++row) {
+      if (i * row_bytes + pixel_bytes > got) return row;
+      std::uint32_t* out = RowOut(h, target, row);
+      convert.Row(bytes + i * row_bytes, out);
+      if (target.placed) target.placed(target.context, row, out);
+    }
   }
   return end;
 }
@@ -424,8 +487,45 @@ BmpHeader ReadBmpHeader(ByteSource& in, const std::string& shown_name) {
   return h;
 }
 
+namespace {
+
+// Whether rows [first, end) of `in` go in bands, and how many.
+int BandsOf(ByteSource& in, const BmpHeader& h, int first, int end, BandWorkers* workers) {
+  if (!workers || !in.Reader().ReadsAt() || end <= first) return 1;
+  return workers->BandsFor(std::uint64_t(end - first) * RowBytes(h), end - first);
+}
+
+// Rows [first, end) in `bands` bands of positional reads after the headers
+// `in` has read, each with its own target; `rest` takes what each band's part
+// of a cut file never reached.
+void DecodeBands(ByteSource& in, const BmpHeader& h, RowPath path, int first, int end, int bands,
+                 BandWorkers& workers, const std::function<RowTarget(int band)>& target_of,
+                 const std::function<void(int band, int done, int end)>& rest) {
+  const std::uint64_t pixels_at = in.Position() + h.gap;
+  const auto band_row = [&](int band) {
+    return first + int(std::int64_t(end - first) * band / bands);
+  };
+  workers.Run(bands, [&](int band) {
+    const int band_end = band_row(band + 1);
+    const int done =
+        DecodePlainAt(in.Reader(), pixels_at, h, path, band_row(band), band_end, target_of(band));
+    FenceRows();
+    rest(band, done, band_end);
+  });
+}
+
+void FillRows(const BmpHeader& h, std::uint32_t* pixels, int first, int end, std::uint32_t value) {
+  for (int row = first; row < end; ++row) {
+    std::uint32_t* at =
+        pixels + std::size_t(h.top_down ? row : h.height - 1 - row) * std::size_t(h.width);
+    std::fill(at, at + h.width, value);
+  }
+}
+
+}  // namespace
+
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
-                        const std::string& shown_name, RowPath path) {
+                        const std::string& shown_name, RowPath path, BandWorkers* workers) {
   DecodedPixels out;
   out.width = header.width;
   out.height = header.height;
@@ -436,19 +536,22 @@ DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool
   // Runs leave pixels out; plain rows are written whole.
   out.pixels = coded ? TakePixels(count, unread, pool, shown_name)
                      : TakePixelsForWriting(count, pool, shown_name);
-  const bool reached = in.Discard(header.gap) == header.gap;
-  if (coded) {
-    if (reached) DecodeRle(in, header, out.pixels.data());
+  std::uint32_t* pixels = out.pixels.data();
+  const int bands = coded ? 1 : BandsOf(in, header, 0, header.height, workers);
+  if (bands > 1) {
+    DecodeBands(
+        in, header, path, 0, header.height, bands, *workers, [&](int) { return RowTarget{pixels}; },
+        [&](int, int done, int end) { FillRows(header, pixels, done, end, unread); });
     return out;
   }
-  const int rows =
-      reached ? DecodePlain(in, header, path, 0, header.height, {out.pixels.data()}) : 0;
-  FenceRows();
-  for (int row = rows; row < header.height; ++row) {
-    auto at = out.pixels.begin() +
-              std::ptrdiff_t(header.top_down ? row : header.height - 1 - row) * header.width;
-    std::fill(at, at + header.width, unread);
+  const bool reached = in.Discard(header.gap) == header.gap;
+  if (coded) {
+    if (reached) DecodeRle(in, header, pixels);
+    return out;
   }
+  const int rows = reached ? DecodePlain(in, header, path, 0, header.height, {pixels}) : 0;
+  FenceRows();
+  FillRows(header, pixels, rows, header.height, unread);
   return out;
 }
 
@@ -475,25 +578,41 @@ void PlacePartRow(void* context, int file_row, const std::uint32_t* row) {
 }  // namespace
 
 void DecodeBmpParts(ByteSource& in, const BmpHeader& header, const std::vector<PixelRect>& parts,
-                    std::uint32_t* pixels) {
+                    std::uint32_t* pixels, BandWorkers* workers) {
   PixelRect span;
   for (const PixelRect& part : parts) span = span.Union(part);
   span = span.Intersect({0, 0, header.width, header.height});
   if (span.Empty()) return;
   const int first = header.top_down ? span.y0 : header.height - span.y1;
   const int end = header.top_down ? span.y1 : header.height - span.y0;
-  const std::uint64_t row_bytes =
-      (std::uint64_t(header.width) * std::uint64_t(header.bits) + 31) / 32 * 4;
-  const std::uint64_t before = header.gap + std::uint64_t(first) * row_bytes;
-  std::vector<std::uint32_t> scratch(std::size_t(header.width));
+  const std::size_t w = std::size_t(header.width);
+  const std::uint32_t unread = header.bits <= 8 ? header.colours[0] : kOpaqueBlack;
   PartRows rows{header, parts, pixels};
+  // What a cut file never reached, as DecodeBmp leaves it.
+  const auto fill = [&](int from, int to) {
+    const std::vector<std::uint32_t> blank(w, unread);
+    for (int row = from; row < to; ++row) PlacePartRow(&rows, row, blank.data());
+  };
+  const int bands = BandsOf(in, header, first, end, workers);
+  if (bands > 1) {
+    // A row of scratch for each band.
+    std::vector<std::uint32_t> scratch(w * std::size_t(bands));
+    DecodeBands(
+        in, header, RowPath::Plain, first, end, bands, *workers,
+        [&](int band) {
+          return RowTarget{nullptr, scratch.data() + w * std::size_t(band), PlacePartRow, &rows};
+        },
+        [&](int, int done, int band_end) { fill(done, band_end); });
+    return;
+  }
+  const std::uint64_t row_bytes = RowBytes(header);
+  const std::uint64_t before = header.gap + std::uint64_t(first) * row_bytes;
+  std::vector<std::uint32_t> scratch(w);
   const RowTarget target{nullptr, scratch.data(), PlacePartRow, &rows};
   int done = first;
   if (in.Discard(before) == before)
     done = DecodePlain(in, header, RowPath::Plain, first, end, target);
-  // What a cut file never reached, as DecodeBmp leaves it.
-  std::fill(scratch.begin(), scratch.end(), header.bits <= 8 ? header.colours[0] : kOpaqueBlack);
-  for (int row = done; row < end; ++row) PlacePartRow(&rows, row, scratch.data());
+  fill(done, end);
 }
 
 }  // namespace lumivel::decode

@@ -40,16 +40,21 @@ void Rgb32Row(const unsigned char* in, std::uint32_t* out, int width, RowPath pa
 void FenceRows();
 
 // The pixels after ReadBmpHeader. What a cut file never reached stays black,
-// or colour 0 where the picture has a colour table.
+// or colour 0 where the picture has a colour table. With `workers`, and a
+// reader that reads at positions, the plain rows of a large picture are read
+// in bands at once, one per thread, to the same pixels; an error of any band
+// is the one error thrown here.
 DecodedPixels DecodeBmp(ByteSource& in, const BmpHeader& header, PixelPool* pool,
-                        const std::string& shown_name, RowPath rows = RowPath::Fast);
+                        const std::string& shown_name, RowPath rows = RowPath::Fast,
+                        BandWorkers* workers = nullptr);
 
 // Whether DecodeBmpParts can: plain rows are where their offset says; runs
 // are decoded whole.
 bool DecodesInParts(const BmpHeader& header);
 // Instead of DecodeBmp: the pixels of `parts` (inside the picture) into the
 // picture's `pixels`, no other pixel; the rows above them are skipped unread.
+// Bands with `workers` as for DecodeBmp.
 void DecodeBmpParts(ByteSource& in, const BmpHeader& header, const std::vector<PixelRect>& parts,
-                    std::uint32_t* pixels);
+                    std::uint32_t* pixels, BandWorkers* workers = nullptr);
 
 }  // namespace lumivel::decode

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/picture_file.h"
@@ -94,6 +95,81 @@ std::size_t ByteSource::Refill() {
   begin_ = end_ = PageOffset(read_);
   if (!ended_) ReadUntil(begin_ + chunk_);
   return Available();
+}
+
+BandWorkers::BandWorkers(int threads, std::size_t least_band_bytes)
+    : threads_(std::max(threads, 1)),
+      least_band_bytes_(std::max<std::size_t>(least_band_bytes, 1)) {}
+
+BandWorkers::~BandWorkers() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+int BandWorkers::BandsFor(std::uint64_t bytes, int rows) const {
+  const std::uint64_t by_size = std::max<std::uint64_t>(bytes / least_band_bytes_, 1);
+  return int(std::min<std::uint64_t>({by_size, std::uint64_t(threads_), std::uint64_t(rows)}));
+}
+
+void BandWorkers::Work(Job& job) {
+  for (int i; !job.failed && (i = job.next++) < job.count;) {
+    try {
+      (*job.task)(i);
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      if (!job.error) job.error = std::current_exception();
+      job.failed = true;
+    }
+  }
+}
+
+void BandWorkers::Serve() {
+  std::unique_lock lock(mutex_);
+  std::uint64_t seen = generation_;
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
+    if (stop_) return;
+    seen = generation_;
+    Job& job = *job_;
+    ++job.users;
+    lock.unlock();
+    Work(job);
+    lock.lock();
+    if (--job.users == 0) left_.notify_all();
+  }
+}
+
+void BandWorkers::Run(int count, const std::function<void(int)>& task) {
+  std::unique_lock have(run_, std::try_to_lock);
+  if (!have || count <= 1) {
+    for (int i = 0; i < count; ++i) task(i);
+    return;
+  }
+  if (workers_.empty()) {
+    try {
+      for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: the bands still all get done.
+    }
+  }
+  Job job;
+  job.task = &task;
+  job.count = count;
+  {
+    const std::lock_guard lock(mutex_);
+    job_ = &job;
+    ++generation_;
+  }
+  wake_.notify_all();
+  Work(job);
+  std::unique_lock lock(mutex_);
+  job_ = nullptr;
+  left_.wait(lock, [&] { return job.users == 0; });
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 }  // namespace lumivel::decode

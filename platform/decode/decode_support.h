@@ -2,9 +2,15 @@
 // What the BMP and JPEG readers share: the errors they report, the size
 // limits, pixel memory, and a ByteReader's bytes in a buffer.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/byte_reader.h"
@@ -49,6 +55,10 @@ class ByteSource {
 
   explicit ByteSource(ByteReader& in) : in_(in) { Reserve(kChunk); }
 
+  ByteReader& Reader() const { return in_; }
+  // Where Data() is in the input.
+  std::uint64_t Position() const { return read_ - Available(); }
+
   // Makes up to n bytes contiguous at Data(); fewer only where the input ends.
   std::size_t Want(std::size_t n);
   const unsigned char* Data() const { return base_ + begin_; }
@@ -83,6 +93,54 @@ class ByteSource {
   std::size_t end_ = 0;
   std::uint64_t read_ = 0;  // bytes read from `in_` so far: the file position at end_
   bool ended_ = false;
+};
+
+// A few threads beside the caller's for the bands of a picture's rows,
+// started at their first use and ended with this: a thread takes tens of
+// microseconds to start, as long as a whole small picture takes. One decode at
+// a time has them; another one meanwhile does all its bands on its own thread.
+class BandWorkers {
+ public:
+  // A band of 1 MB of the file takes about 0.1 ms: waking a thread for less
+  // costs more than it saves.
+  static constexpr std::size_t kLeastBandBytes = 1 << 20;
+
+  // `threads` in all, the caller's among them.
+  explicit BandWorkers(int threads, std::size_t least_band_bytes = kLeastBandBytes);
+  ~BandWorkers();
+  BandWorkers(const BandWorkers&) = delete;
+  BandWorkers& operator=(const BandWorkers&) = delete;
+
+  // How many bands `bytes` of the file make, one per thread at most, each
+  // least_band_bytes or more and `rows` rows at most.
+  int BandsFor(std::uint64_t bytes, int rows) const;
+  // task(0) to task(count - 1), each once, on the caller's thread and the
+  // workers'; returns when all have ended. The first exception of a task is
+  // thrown here then, and the tasks not yet begun are left.
+  void Run(int count, const std::function<void(int)>& task);
+
+ private:
+  struct Job {
+    const std::function<void(int)>* task = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;  // under mutex_
+    int users = 0;             // workers inside it; under mutex_
+  };
+  void Work(Job& job);
+  void Serve();
+
+  const int threads_;
+  const std::size_t least_band_bytes_;
+  std::mutex run_;  // held by the decode that has the workers
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable left_;
+  Job* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace lumivel::decode

@@ -1,6 +1,8 @@
 #include "platform/decode/picture_decoder.h"
 
+#include <algorithm>
 #include <new>
+#include <thread>
 
 #include "platform/decode/bmp_reader.h"
 #include "platform/decode/decode_support.h"
@@ -46,15 +48,18 @@ class JpegParts final : public PartDecoder {
 // The same for the plain rows of a BMP.
 class BmpParts final : public PartDecoder {
  public:
-  BmpParts(std::shared_ptr<const std::string> bytes, std::string shown_name)
-      : bytes_(std::move(bytes)), shown_name_(std::move(shown_name)) {}
+  BmpParts(std::shared_ptr<const std::string> bytes, std::string shown_name,
+           std::shared_ptr<decode::BandWorkers> workers)
+      : bytes_(std::move(bytes)),
+        shown_name_(std::move(shown_name)),
+        workers_(std::move(workers)) {}
 
   void Decode(const std::vector<PixelRect>& parts, std::uint32_t* pixels) override {
     try {
       MemoryByteReader in(*bytes_);
       decode::ByteSource source(in);
       const decode::BmpHeader header = decode::ReadBmpHeader(source, shown_name_);
-      decode::DecodeBmpParts(source, header, parts, pixels);
+      decode::DecodeBmpParts(source, header, parts, pixels, workers_.get());
     } catch (const std::bad_alloc&) {
       Fail(decode::kNoMemory, shown_name_);
     }
@@ -63,6 +68,7 @@ class BmpParts final : public PartDecoder {
  private:
   const std::shared_ptr<const std::string> bytes_;
   const std::string shown_name_;
+  const std::shared_ptr<decode::BandWorkers> workers_;
 };
 
 std::shared_ptr<PixelPool> OwnerOf(PixelPool* pool) {
@@ -77,21 +83,30 @@ bool CoversAll(const std::vector<PixelRect>& parts, int w, int h) {
 
 class FilePictureDecoder final : public PictureDecoder {
  public:
-  FilePictureDecoder(const FileOpener& files, std::shared_ptr<PixelPool> pool)
-      : files_(files), pool_(std::move(pool)) {}
+  FilePictureDecoder(const FileOpener& files, std::shared_ptr<PixelPool> pool,
+                     const BandSplit& split)
+      : files_(files),
+        pool_(std::move(pool)),
+        workers_(split.threads > 1 ? std::make_shared<decode::BandWorkers>(
+                                         split.threads, split.least_band_bytes
+                                                            ? split.least_band_bytes
+                                                            : decode::BandWorkers::kLeastBandBytes)
+                                   : nullptr) {}
 
   PicturePtr Decode(const std::string& host_path, const std::string& shown_name) override {
     const std::unique_ptr<ByteReader> file = files_.Open(host_path, shown_name);
-    return DecodePicture(*file, shown_name, pool_.get());
+    return DecodePicture(*file, shown_name, pool_.get(), workers_.get());
   }
   PicturePtr DecodeBytes(std::shared_ptr<const std::string> bytes, const std::string& shown_name,
                          const FirstParts& first) override {
-    return DecodePictureInParts(std::move(bytes), shown_name, pool_.get(), first);
+    return DecodePictureInParts(std::move(bytes), shown_name, pool_.get(), first, workers_);
   }
 
  private:
   const FileOpener& files_;
   const std::shared_ptr<PixelPool> pool_;
+  // Shared with the pictures decoded in parts, which may outlive the decoder.
+  const std::shared_ptr<decode::BandWorkers> workers_;
 };
 
 }  // namespace
@@ -110,13 +125,14 @@ PictureHeader ReadPictureHeader(ByteReader& in, const std::string& shown_name) {
   }
 }
 
-PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool) {
+PicturePtr DecodePicture(ByteReader& in, const std::string& shown_name, PixelPool* pool,
+                         decode::BandWorkers* workers) {
   try {
     decode::ByteSource bytes(in);
     decode::DecodedPixels decoded;
     if (FormatOf(bytes, shown_name) == PictureFormat::Bmp) {
       const decode::BmpHeader header = decode::ReadBmpHeader(bytes, shown_name);
-      decoded = decode::DecodeBmp(bytes, header, pool, shown_name);
+      decoded = decode::DecodeBmp(bytes, header, pool, shown_name, decode::RowPath::Fast, workers);
     } else {
       decode::JpegReader jpeg(bytes, shown_name);
       decoded = jpeg.Decode(pool);
@@ -132,32 +148,36 @@ namespace {
 
 PicturePtr BmpInParts(std::shared_ptr<const std::string> bytes, decode::ByteSource& source,
                       const std::string& shown_name, PixelPool* pool,
-                      const PictureDecoder::FirstParts& first) {
+                      const PictureDecoder::FirstParts& first,
+                      std::shared_ptr<decode::BandWorkers> workers) {
   const decode::BmpHeader header = decode::ReadBmpHeader(source, shown_name);
   const int w = header.width, h = header.height;
   std::vector<PixelRect> parts = first(w, h);
   for (PixelRect& part : parts) part = part.Intersect({0, 0, w, h});
   if (!decode::DecodesInParts(header) || CoversAll(parts, w, h)) {
-    decode::DecodedPixels decoded = decode::DecodeBmp(source, header, pool, shown_name);
+    decode::DecodedPixels decoded =
+        decode::DecodeBmp(source, header, pool, shown_name, decode::RowPath::Fast, workers.get());
     return Picture::FromPixels(w, h, std::move(decoded.pixels), OwnerOf(pool));
   }
   Picture::PartMemory memory = Picture::TakePartMemory(std::size_t(w) * std::size_t(h), pool);
-  decode::DecodeBmpParts(source, header, parts, memory.Data());
-  return Picture::FromParts(w, h, std::move(memory), OwnerOf(pool),
-                            std::make_unique<BmpParts>(std::move(bytes), shown_name), parts);
+  decode::DecodeBmpParts(source, header, parts, memory.Data(), workers.get());
+  return Picture::FromParts(
+      w, h, std::move(memory), OwnerOf(pool),
+      std::make_unique<BmpParts>(std::move(bytes), shown_name, std::move(workers)), parts);
 }
 
 }  // namespace
 
 PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
                                 const std::string& shown_name, PixelPool* pool,
-                                const PictureDecoder::FirstParts& first) {
+                                const PictureDecoder::FirstParts& first,
+                                std::shared_ptr<decode::BandWorkers> workers) {
   try {
     MemoryByteReader in(*bytes);
-    if (!first) return DecodePicture(in, shown_name, pool);
+    if (!first) return DecodePicture(in, shown_name, pool, workers.get());
     decode::ByteSource source(in);
     if (FormatOf(source, shown_name) == PictureFormat::Bmp)
-      return BmpInParts(std::move(bytes), source, shown_name, pool, first);
+      return BmpInParts(std::move(bytes), source, shown_name, pool, first, std::move(workers));
     decode::JpegReader jpeg(source, shown_name);
     const int w = jpeg.Width();
     const int h = jpeg.Height();
@@ -176,9 +196,17 @@ PicturePtr DecodePictureInParts(std::shared_ptr<const std::string> bytes,
   }
 }
 
+int DefaultBandThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files,
+                                                   std::shared_ptr<PixelPool> pool,
+                                                   const BandSplit& split) {
+  return std::make_unique<FilePictureDecoder>(files, std::move(pool), split);
+}
+
 std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files,
                                                    std::shared_ptr<PixelPool> pool) {
-  return std::make_unique<FilePictureDecoder>(files, std::move(pool));
+  return MakePictureDecoder(files, std::move(pool), {DefaultBandThreads(), 0});
 }
 
 std::unique_ptr<PictureDecoder> MakePictureDecoder(const FileOpener& files) {

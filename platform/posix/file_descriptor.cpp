@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace lumivel::posix {
@@ -27,6 +28,18 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 std::optional<std::size_t> FileDescriptor::Read(void* into, std::size_t max_bytes) {
   while (true) {
     const ssize_t got = ::read(fd_, into, max_bytes);
+    if (got >= 0) return std::size_t(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> FileDescriptor::ReadAt(unsigned long long offset, void* into,
+                                                  std::size_t max_bytes) const {
+  // An offset past what off_t holds is past the end of any file.
+  if (offset > static_cast<unsigned long long>(std::numeric_limits<off_t>::max())) return 0;
+  while (true) {
+    const ssize_t got = ::pread(fd_, into, max_bytes, off_t(offset));
     if (got >= 0) return std::size_t(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     if (errno != EINTR) return std::nullopt;

@@ -22,6 +22,9 @@ class FileDescriptor {
   // Up to max_bytes, again after a signal: 0 at the end, or when a descriptor
   // that does not wait has nothing now; nothing on an error.
   std::optional<std::size_t> Read(void* into, std::size_t max_bytes);
+  // The same from byte `offset` on, the descriptor's own position left alone.
+  std::optional<std::size_t> ReadAt(unsigned long long offset, void* into,
+                                    std::size_t max_bytes) const;
   // Every byte, again after a signal or a short write.
   bool WriteAll(std::string_view bytes);
   // Closes it now; false when closing reported an error, which for a file

@@ -20,6 +20,12 @@ class FileByteReader final : public ByteReader {
     if (!got) Fail("Fichier illisible", shown_name_);
     return *got;
   }
+  bool ReadsAt() const override { return true; }
+  std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t max_bytes) override {
+    const std::optional<std::size_t> got = fd_.ReadAt(offset, into, max_bytes);
+    if (!got) Fail("Fichier illisible", shown_name_);
+    return *got;
+  }
 
  private:
   FileDescriptor fd_;
