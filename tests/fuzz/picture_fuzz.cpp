@@ -2,7 +2,9 @@
 // limits, every pixel opaque, or a run-time error; never a crash, a leak, a
 // hang, or memory taken for a size the checks should have refused. The same
 // bytes handed over in short, uneven reads give the same outcome, and so do
-// they decoded in parts from memory: a part first, then the rest.
+// they decoded in parts from memory: a part first, then the rest. The file and
+// the parts are read with BMP rows in bands on several threads, however small
+// the picture, the short reads on one thread.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/decode/decode_support.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -82,13 +85,19 @@ std::vector<PixelRect> FirstPart(int w, int h, std::uint8_t knob) {
   return {{x0, y0, x1, y1}};
 }
 
+// Bands of a byte or more: every plain BMP of a few rows is split.
+constexpr BandSplit kBands{3, 1};
+
 Outcome InParts(const std::uint8_t* data, std::size_t size) {
+  static const auto workers =
+      std::make_shared<decode::BandWorkers>(kBands.threads, kBands.least_band_bytes);
   Outcome o;
   const auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
   const std::uint8_t knob = size ? data[size - 1] : 0;
   try {
-    o.picture = DecodePictureInParts(bytes, "C:\\picture.jpg", nullptr,
-                                     [&](int w, int h) { return FirstPart(w, h, knob); });
+    o.picture = DecodePictureInParts(
+        bytes, "C:\\picture.jpg", nullptr, [&](int w, int h) { return FirstPart(w, h, knob); },
+        workers);
     o.picture->DecodeParts({{0, 0, o.picture->WidthPixels(), o.picture->HeightPixels()}});
     if (!o.picture->Whole()) Finding("decoded all its parts, not whole");
   } catch (const RuntimeError& e) {
@@ -100,7 +109,8 @@ Outcome InParts(const std::uint8_t* data, std::size_t size) {
 struct Setup {
   std::string file = ScratchFolder() + "/picture.jpg";
   FileSystem files{DriveTable{{{'C', ScratchFolder()}}}, posix::System()};
-  std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(posix::Opener());
+  std::unique_ptr<PictureDecoder> decoder =
+      MakePictureDecoder(posix::Opener(), std::make_shared<PixelPool>(), kBands);
 };
 
 }  // namespace
