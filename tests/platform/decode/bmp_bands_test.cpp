@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/posix/posix_system.h"
 #include "tests/support/file_fixture.h"
+#include "tests/support/picture_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::decode {
@@ -322,6 +324,29 @@ TEST(BmpBands, AFileOnDiskCutWhileItsBandsAreReadGivesTheRowsLeft) {
     BandWorkers workers(4, 1);
     EXPECT_EQ(Banded(reader, workers), OneThread(whole.substr(0, cut_to)));
   }
+}
+
+// The decoder the show makes, its files and its bytes decoded in parts,
+// against the same kept to one thread.
+TEST(BmpBands, TheDecoderGivesTheOneThreadsPicturesFromFilesAndFromItsBytesInParts) {
+  const test::TempDir folder;
+  const auto banded = MakePictureDecoder(posix::Opener(), nullptr, {3, 1});
+  const auto one_thread = MakePictureDecoder(posix::Opener(), nullptr, {1, 0});
+  for (const Kind& kind : {kKinds[5], kKinds[6], kKinds[3]})
+    for (const bool top_down : {false, true}) {
+      SCOPED_TRACE(std::string(kind.what) + (top_down ? ", top down" : ""));
+      const std::string whole = BmpFile(150, 70, kind, top_down);
+      const std::string file = folder.Write("p.bmp", whole.substr(0, whole.size() * 4 / 5));
+      const test::PixelRows expected = test::RowsOf(*one_thread->Decode(file, "p.bmp"));
+      EXPECT_EQ(test::RowsOf(*banded->Decode(file, "p.bmp")), expected);
+      const auto bytes = std::make_shared<const std::string>(whole.substr(0, whole.size() * 4 / 5));
+      const PicturePtr in_parts = banded->DecodeBytes(bytes, "p.bmp", [](int, int) {
+        return std::vector<PixelRect>{{20, 10, 90, 60}};
+      });
+      in_parts->DecodeParts({{0, 0, 150, 70}});
+      ASSERT_TRUE(in_parts->Whole());
+      EXPECT_EQ(test::RowsOf(*in_parts), expected);
+    }
 }
 
 TEST(PosixFileReader, ReadsAtAPositionWithoutMovingItsReads) {
