@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/geometry.h"
 #include "platform/window.h"
 
 namespace lumivel {
@@ -20,6 +21,10 @@ class EventLoop {
   // timer need; the error when there is none. Runs that end first (preview
   // mode, another running copy) never call it.
   virtual std::optional<RuntimeError> OpenDisplay() = 0;
+  // The screen's size as far as it can be told before OpenDisplay, cheaply:
+  // what work begun before the display opens may go by. Once the screen is
+  // read it may turn out otherwise; nothing where there is no telling.
+  virtual std::optional<PixelSize> ScreenSizeGuess() = 0;
   // Shows the window over the whole screen and runs its handlers, each through
   // RunHandler, until one ends the program; returns that exit code. Nothing
   // when the backend stops first: the headless one does, at its test's time.

@@ -35,6 +35,12 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// A size in device pixels.
+struct PixelSize {
+  int width = 0, height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
 // A half-open run of pixel indices [begin, end).
 struct PixelSpan {
   int begin = 0, end = 0;

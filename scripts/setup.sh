@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-tests}
 program_packages=(
   cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libxcb1-dev libxcb-xinerama0-dev
-  libxcb-shm0-dev fonts-dejavu-core
+  libxcb-randr0-dev libxcb-shm0-dev fonts-dejavu-core
 )
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; cpack needs file for it.
 package_packages=(dpkg-dev file)

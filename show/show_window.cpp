@@ -53,10 +53,12 @@ void ShowWindow::Report(const std::string& text, const std::string& title) {
 void ShowWindow::StartListing(const Settings& from_file) {
   listing_started_ = true;
   settings = from_file;
-  // Its parts need the screen's size: where the display does not tell it yet,
-  // the first picture decodes once the listing is taken, after the display opens.
+  // Its parts need the screen's size, guessed before the display opens: a
+  // wrong guess costs the entry's decode of what it lacks, not exactness.
+  // Without one, the first picture decodes once the listing is taken.
   std::optional<PictureDecoder::FirstParts> first;
-  if (stage.screen.WidthPixels() > 0 && stage.screen.HeightPixels() > 0) first = PartsAhead(true);
+  const std::optional<PixelSize> guess = platform_.events.ScreenSizeGuess();
+  if (guess && guess->width > 0 && guess->height > 0) first = PartsAhead(true, *guess);
   first_decode_started_ = first.has_value();
   auto promise = std::make_shared<std::promise<Listing>>();
   listing_ = promise->get_future();
@@ -86,9 +88,12 @@ void ShowWindow::Load(const Settings& from_file, const std::string& program_fold
   show_timer.Enable();
 }
 
-PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture) const {
-  const ShowGeometry geometry{stage.screen.WidthPixels(), stage.screen.HeightPixels(),
-                              settings.animation_delay};
+PixelSize ShowWindow::ScreenSize() const {
+  return {stage.screen.WidthPixels(), stage.screen.HeightPixels()};
+}
+
+PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture, PixelSize screen) const {
+  const ShowGeometry geometry{screen.width, screen.height, settings.animation_delay};
   return PartsDecodedAhead(settings.transition_setting, geometry, first_picture);
 }
 
@@ -123,7 +128,7 @@ void ShowWindow::TakeListing() {
     Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");
   }
   if (!std::exchange(first_decode_started_, true))
-    pictures.Prefetch(PicturePath(1), PartsAhead(true));
+    pictures.Prefetch(PicturePath(1), PartsAhead(true, ScreenSize()));
 }
 
 bool ShowWindow::WorkRunning() const {
@@ -223,7 +228,7 @@ void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std
   stage.picture_index = Add16(stage.picture_index, 1);
   if (stage.picture_index > stage.picture_count) stage.picture_index = 1;
   // The next picture decodes while this one stands still.
-  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(false));
+  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(false, ScreenSize()));
 }
 
 }  // namespace lumivel

@@ -74,8 +74,9 @@ class ShowWindow final : public WindowHandlers {
   void Place();
   void ChooseTransition();
   std::string PicturePath(Int16 index) const;
-  // What the decode ahead decodes first of a picture larger than the screen.
-  PictureDecoder::FirstParts PartsAhead(bool first_picture) const;
+  // What the decode ahead decodes first of a picture larger than a screen of `screen`.
+  PictureDecoder::FirstParts PartsAhead(bool first_picture, PixelSize screen) const;
+  PixelSize ScreenSize() const;
   [[noreturn]] void Report(const std::string& text, const std::string& title);
   [[noreturn]] void Close() { EndProgram(kExitNormal); }
   [[noreturn]] void DisableAndClose() {

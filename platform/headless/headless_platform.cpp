@@ -133,8 +133,14 @@ std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handle
 }
 
 std::optional<RuntimeError> HeadlessProgram::OpenDisplay() {
+  display_opened_ = display_available;
   if (display_available) return std::nullopt;
   return RuntimeError("aucun écran n'est disponible");
+}
+
+std::optional<PixelSize> HeadlessProgram::ScreenSizeGuess() {
+  if (screen_guess && !display_opened_) return *screen_guess;
+  return PixelSize{screen.WidthPixels(), screen.HeightPixels()};
 }
 
 std::optional<int> HeadlessProgram::RunWindow(WindowHandlers& form) {

@@ -156,6 +156,8 @@ class HeadlessProgram final : public EventLoop {
 
   // An error when display_available is false.
   std::optional<RuntimeError> OpenDisplay() override;
+  // Before OpenDisplay, screen_guess where the test sets one; else the screen's size.
+  std::optional<PixelSize> ScreenSizeGuess() override;
   // Shows the window (OnResize to the screen size), then runs the event loop
   // until the program ends or the virtual clock passes the time of StopAt.
   std::optional<int> RunWindow(WindowHandlers& form) override;
@@ -191,6 +193,9 @@ class HeadlessProgram final : public EventLoop {
   FakeInstanceLock lock;
   std::unique_ptr<PictureDecoder> decoder;
   bool display_available = true;
+  // What the display tells of its screen before it opens, where a test has it
+  // tell otherwise than the screen: nothing, or a wrong size.
+  std::optional<std::optional<PixelSize>> screen_guess;
   bool window_shown = false;
   std::optional<int> exit_code;
 
@@ -204,6 +209,7 @@ class HeadlessProgram final : public EventLoop {
   void Settle();
   std::deque<Scheduled> inputs_;
   Platform platform_;
+  bool display_opened_ = false;
   Micros stop_at_ = 0;
   std::mutex posted_mutex_;
   std::deque<Completion> posted_;

@@ -31,12 +31,19 @@ QtEventLoop::~QtEventLoop() = default;
 
 std::optional<RuntimeError> QtEventLoop::OpenDisplay() {
   if (app_) return std::nullopt;
-  if (std::optional<RuntimeError> error = PrepareXDisplay()) return error;
+  if (!probe_) probe_ = ProbeXDisplay(false);
+  if (probe_->error) return probe_->error;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
   completions_.Open(app_.get());
   screen_.Read();
   return std::nullopt;
+}
+
+std::optional<PixelSize> QtEventLoop::ScreenSizeGuess() {
+  if (app_) return PixelSize{screen_.WidthPixels(), screen_.HeightPixels()};
+  if (!probe_) probe_ = ProbeXDisplay(true);
+  return probe_->primary;
 }
 
 bool QtEventLoop::AwaitWork(int bound_ms) {

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
+#include "platform/qt/qt_x11.h"
 
 class QApplication;
 
@@ -27,6 +28,9 @@ class QtEventLoop final : public EventLoop {
   QtEventLoop& operator=(const QtEventLoop&) = delete;
 
   std::optional<RuntimeError> OpenDisplay() override;
+  // The primary monitor as the X display tells it before Qt starts, over the
+  // connection that OpenDisplay then goes by; once open, the screen's.
+  std::optional<PixelSize> ScreenSizeGuess() override;
   // The timer's first firing waits until the window is on screen, or a moment
   // has passed; a firing that comes while a handler runs is dropped.
   std::optional<int> RunWindow(WindowHandlers& window) override;
@@ -52,7 +56,8 @@ class QtEventLoop final : public EventLoop {
   QtScreen& screen_;
   QtShowTimer& timer_;
   MessageBoxes& messages_;
-  QtCompletions completions_;  // before the application: its queued calls go first
+  QtCompletions completions_;           // before the application: its queued calls go first
+  std::optional<XDisplayProbe> probe_;  // the display before Qt, once tried
   std::unique_ptr<QApplication> app_;
   BackgroundWork work_;  // after it: no completion is queued once it is gone
   std::vector<Completion> waiting_;

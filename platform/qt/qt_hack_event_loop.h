@@ -32,6 +32,8 @@ class QtHackEventLoop final : public EventLoop {
 
   // The application and the host's window.
   std::optional<RuntimeError> OpenDisplay() override;
+  // The host's window is measured only once it is open.
+  std::optional<PixelSize> ScreenSizeGuess() override { return std::nullopt; }
   // The canvas takes the window's size; while the window is not yet on
   // screen, the timer's firings wait (a moment at most).
   std::optional<int> RunWindow(WindowHandlers& window) override;

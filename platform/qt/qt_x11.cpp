@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinerama.h>
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/monitors.h"
 
 namespace lumivel::qt {
 
@@ -89,18 +92,28 @@ std::string Reason(int error, bool told_refusal, bool could_tell) {
   }
 }
 
-// Nothing when a connection to the display opens.
-std::optional<RuntimeError> TryConnection(const char* display) {
-  // No other thread runs yet: standard error is this function's for a moment.
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+// A connection to the display, open, or the error that says why there is none.
+struct Connected {
+  Connection connection{nullptr, &xcb_disconnect};
+  int screen_number = 0;
+  std::optional<RuntimeError> error;
+};
+
+Connected TryConnection(const char* display) {
+  // Standard error is this function's for a moment: no other thread writes there yet.
   ErrorOutputCapture capture;
   const bool capturing = capture.Working();
-  xcb_connection_t* connection = xcb_connect(display, nullptr);
-  const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
+  Connected tried;
+  tried.connection.reset(xcb_connect(display, &tried.screen_number));
+  const int error = xcb_connection_has_error(tried.connection.get());
+  if (error != 0) tried.connection.reset();
   const bool refused = !capture.Take().empty();
-  if (error == 0) return std::nullopt;
-  return RuntimeError("impossible d'ouvrir l'écran " + std::string(display) + " (" +
-                      Reason(error, refused, capturing) + ").");
+  if (error != 0)
+    tried.error = RuntimeError("impossible d'ouvrir l'écran " + std::string(display) + " (" +
+                               Reason(error, refused, capturing) + ").");
+  return tried;
 }
 
 xcb_connection_t* QtConnection() {
@@ -121,27 +134,8 @@ const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
   return nullptr;
 }
 
-}  // namespace
-
-std::optional<RuntimeError> PrepareXDisplay() {
-  const char* chosen = Variable("QT_QPA_PLATFORM");
-  if (chosen && !NamesXcb(chosen)) return std::nullopt;
-  const char* display = Variable("DISPLAY");
-  if (!display && WaylandSession()) {
-    return RuntimeError(
-        "aucun écran X n'est disponible : la session Wayland n'offre pas XWayland (DISPLAY n'est "
-        "pas défini).");
-  }
-  if (!display) return RuntimeError("aucun écran n'est disponible (DISPLAY n'est pas défini).");
-  if (std::optional<RuntimeError> error = TryConnection(display)) return error;
-  if (!chosen) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return std::nullopt;
-}
-
-std::vector<PixelRect> XineramaHeads() {
+std::vector<PixelRect> HeadsOf(xcb_connection_t* c) {
   std::vector<PixelRect> heads;
-  xcb_connection_t* c = QtConnection();
-  if (!c) return heads;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xinerama_id);
   if (!extension || !extension->present) return heads;
   const auto active = Owned(xcb_xinerama_is_active_reply(c, xcb_xinerama_is_active(c), nullptr));
@@ -155,6 +149,134 @@ std::vector<PixelRect> XineramaHeads() {
                      info[i].y_org + info[i].height});
   }
   return heads;
+}
+
+// RandR's minor version, where it is 1.2 or later, as Qt's xcb platform asks
+// for it; nothing where Qt goes without RandR.
+std::optional<int> RandrMinor(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_randr_id);
+  if (!extension || !extension->present) return std::nullopt;
+  const auto version =
+      Owned(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+  if (!version || version->major_version != 1 || version->minor_version < 2) return std::nullopt;
+  return int(version->minor_version);
+}
+
+// RandR 1.5's active monitors, the primary one first.
+std::vector<PixelRect> MonitorBoxes(xcb_connection_t* c, xcb_window_t root) {
+  std::vector<PixelRect> boxes;
+  const auto monitors =
+      Owned(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+  if (!monitors) return boxes;
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+       xcb_randr_monitor_info_next(&it)) {
+    const xcb_randr_monitor_info_t& m = *it.data;
+    const PixelRect box{m.x, m.y, m.x + m.width, m.y + m.height};
+    boxes.insert(m.primary ? boxes.begin() : boxes.end(), box);
+  }
+  return boxes;
+}
+
+// RandR's outputs, with the timestamp their information is asked at: the
+// current configuration's, or where it has none yet, the one probed.
+std::vector<xcb_randr_output_t> Outputs(xcb_connection_t* c, xcb_window_t root,
+                                        xcb_timestamp_t& timestamp) {
+  const auto current = Owned(xcb_randr_get_screen_resources_current_reply(
+      c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+  if (current && xcb_randr_get_screen_resources_current_outputs_length(current.get()) > 0) {
+    timestamp = current->config_timestamp;
+    const xcb_randr_output_t* o = xcb_randr_get_screen_resources_current_outputs(current.get());
+    return {o, o + xcb_randr_get_screen_resources_current_outputs_length(current.get())};
+  }
+  const auto probed = Owned(
+      xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, root), nullptr));
+  if (!probed) return {};
+  timestamp = probed->config_timestamp;
+  const xcb_randr_output_t* o = xcb_randr_get_screen_resources_outputs(probed.get());
+  return {o, o + xcb_randr_get_screen_resources_outputs_length(probed.get())};
+}
+
+// The CRTC of a connected output that has one.
+std::optional<PixelRect> OutputBox(xcb_connection_t* c, xcb_randr_output_t output,
+                                   xcb_timestamp_t timestamp) {
+  const auto info = Owned(
+      xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, timestamp), nullptr));
+  if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
+    return std::nullopt;
+  const auto crtc = Owned(
+      xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, info->crtc, timestamp), nullptr));
+  if (!crtc) return std::nullopt;
+  return PixelRect{crtc->x, crtc->y, crtc->x + crtc->width, crtc->y + crtc->height};
+}
+
+// RandR 1.2's connected and enabled outputs, the primary output's first.
+std::vector<PixelRect> OutputBoxes(xcb_connection_t* c, xcb_window_t root) {
+  std::vector<PixelRect> boxes;
+  const auto primary =
+      Owned(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
+  xcb_timestamp_t timestamp = 0;
+  for (xcb_randr_output_t output : Outputs(c, root, timestamp)) {
+    const std::optional<PixelRect> box = OutputBox(c, output, timestamp);
+    if (!box) continue;
+    const bool first = primary && primary->output == output;
+    boxes.insert(first ? boxes.begin() : boxes.end(), *box);
+  }
+  return boxes;
+}
+
+// The screens that Qt's xcb platform makes, its primary one first: one per
+// RandR monitor from RandR 1.5 on, else one per output; without any, one of
+// the root window's size.
+std::vector<PixelRect> ScreensAsQtMakesThem(xcb_connection_t* c, const xcb_screen_t& root) {
+  std::vector<PixelRect> screens;
+  if (const std::optional<int> minor = RandrMinor(c))
+    screens = *minor >= 5 ? MonitorBoxes(c, root.root) : OutputBoxes(c, root.root);
+  if (screens.empty()) screens.push_back({0, 0, root.width_in_pixels, root.height_in_pixels});
+  return screens;
+}
+
+const xcb_screen_t* NumberedScreen(xcb_connection_t* c, int number) {
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (; it.rem && number > 0; --number) xcb_screen_next(&it);
+  return it.rem ? it.data : nullptr;
+}
+
+// The primary monitor as QtScreen::Read will choose it once Qt runs.
+std::optional<PixelSize> PrimaryMonitor(xcb_connection_t* c, int screen_number) {
+  const xcb_screen_t* root = NumberedScreen(c, screen_number);
+  if (!root) return std::nullopt;
+  const std::vector<PixelRect> screens = ScreensAsQtMakesThem(c, *root);
+  const PixelRect primary = ChooseMonitors(screens, 0, HeadsOf(c)).primary;
+  if (primary.Empty()) return std::nullopt;
+  return PixelSize{primary.Width(), primary.Height()};
+}
+
+}  // namespace
+
+std::optional<RuntimeError> PrepareXDisplay() { return ProbeXDisplay(false).error; }
+
+XDisplayProbe ProbeXDisplay(bool measure) {
+  const char* chosen = Variable("QT_QPA_PLATFORM");
+  if (chosen && !NamesXcb(chosen)) return {};
+  const char* display = Variable("DISPLAY");
+  if (!display && WaylandSession()) {
+    return {RuntimeError("aucun écran X n'est disponible : la session Wayland n'offre pas XWayland "
+                         "(DISPLAY n'est "
+                         "pas défini)."),
+            std::nullopt};
+  }
+  if (!display)
+    return {RuntimeError("aucun écran n'est disponible (DISPLAY n'est pas défini)."), std::nullopt};
+  Connected tried = TryConnection(display);
+  if (tried.error) return {std::move(tried.error), std::nullopt};
+  if (!chosen) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (!measure) return {};
+  return {std::nullopt, PrimaryMonitor(tried.connection.get(), tried.screen_number)};
+}
+
+std::vector<PixelRect> XineramaHeads() {
+  xcb_connection_t* c = QtConnection();
+  return c ? HeadsOf(c) : std::vector<PixelRect>{};
 }
 
 void KeepOutOfTaskBar(QWidget& window) {

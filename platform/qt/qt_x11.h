@@ -17,6 +17,17 @@ namespace lumivel::qt {
 // relies on, unless the user (or a test: offscreen) chose a platform.
 std::optional<RuntimeError> PrepareXDisplay();
 
+struct XDisplayProbe {
+  std::optional<RuntimeError> error;
+  // The primary monitor's size in device pixels, as QtScreen::Read will find
+  // it once Qt runs; nothing off X.
+  std::optional<PixelSize> primary;
+};
+// PrepareXDisplay, and where `measure` asks, over the same connection, the
+// primary monitor: Qt's screens made of RandR's outputs as Qt makes them,
+// and Xinerama's heads, chosen from by ChooseMonitors.
+XDisplayProbe ProbeXDisplay(bool measure);
+
 // Xinerama's monitors in device pixels, in the server's order; none without
 // Xinerama or off X.
 std::vector<PixelRect> XineramaHeads();
