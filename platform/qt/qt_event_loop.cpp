@@ -31,8 +31,9 @@ QtEventLoop::~QtEventLoop() = default;
 
 std::optional<RuntimeError> QtEventLoop::OpenDisplay() {
   if (app_) return std::nullopt;
-  if (!probe_) probe_ = ProbeXDisplay(false);
-  if (probe_->error) return probe_->error;
+  // The guess's probe, where it came first, is this one; a failed one is tried again next time.
+  const XDisplayProbe probe = probe_ ? *std::exchange(probe_, std::nullopt) : ProbeXDisplay(false);
+  if (probe.error) return probe.error;
   app_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
   completions_.Open(app_.get());

@@ -57,7 +57,7 @@ class QtEventLoop final : public EventLoop {
   QtShowTimer& timer_;
   MessageBoxes& messages_;
   QtCompletions completions_;           // before the application: its queued calls go first
-  std::optional<XDisplayProbe> probe_;  // the display before Qt, once tried
+  std::optional<XDisplayProbe> probe_;  // the guess's, until OpenDisplay takes it
   std::unique_ptr<QApplication> app_;
   BackgroundWork work_;  // after it: no completion is queued once it is gone
   std::vector<Completion> waiting_;

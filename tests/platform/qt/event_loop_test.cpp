@@ -194,21 +194,29 @@ const Unreachable kUnreachable[] = {
      "impossible d'ouvrir l'écran :6543 (aucun serveur X ne répond)."},
 };
 
+// Start-up asks for the screen's guess before it opens the display: the guess
+// is then nothing, and the error is the display's.
 TEST_F(QtEventLoopTest, NoDisplayIsAnErrorAndMakesNoApplication) {
-  for (const Unreachable& u : kUnreachable) {
-    SCOPED_TRACE(u.name);
-    std::optional<RuntimeError> error;
-    {
-      test::SavedEnvironment saved(
-          {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
-      for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
-        test::SavedEnvironment::Set(name, std::nullopt);
-      for (const auto& [name, value] : u.set) test::SavedEnvironment::Set(name, value);
-      error = events_.OpenDisplay();
+  for (const bool guessed_first : {false, true}) {
+    for (const Unreachable& u : kUnreachable) {
+      SCOPED_TRACE(std::string(u.name) + (guessed_first ? ", guessed first" : ""));
+      std::optional<RuntimeError> error;
+      {
+        test::SavedEnvironment saved(
+            {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
+        for (const char* name :
+             {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+          test::SavedEnvironment::Set(name, std::nullopt);
+        for (const auto& [name, value] : u.set) test::SavedEnvironment::Set(name, value);
+        if (guessed_first) {
+          EXPECT_EQ(events_.ScreenSizeGuess(), std::nullopt);
+        }
+        error = events_.OpenDisplay();
+      }
+      ASSERT_TRUE(error.has_value());
+      EXPECT_STREQ(error->what(), u.error);
+      EXPECT_EQ(QCoreApplication::instance(), nullptr);
     }
-    ASSERT_TRUE(error.has_value());
-    EXPECT_STREQ(error->what(), u.error);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr);
   }
 }
 
