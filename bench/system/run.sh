@@ -8,11 +8,13 @@
 # transition type's duration against its nominal time (pace_run.sh). Figures
 # are medians of several runs.
 #
-#   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick]
+#   bench/system/run.sh [--build DIR] [--runs N] [--cycles N] [--quick] [--startup] [--before PROGRAM]
 #
 # DIR defaults to $LUMIVEL_BUILD_DIR, else build-sys/ (configured as Release
 # when it does not exist yet). --quick: 3 runs and 100 cycles of the memory
-# show instead of 7 runs and 1000 cycles.
+# show instead of 7 runs and 1000 cycles. --startup: only the start-up and
+# first pixel rows. --before: another build of lumivel (an earlier commit's)
+# started in the same runs, interleaved, beside the start-up rows.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,13 +25,17 @@ idle_runs=3
 stall_runs=5
 cycles=1000
 pace_args=()
+startup_only=false
+before=""
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --cycles) cycles=$2; shift 2 ;;
     --quick) runs=3; idle_runs=1; stall_runs=3; cycles=100; pace_args=(--quick); shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N] [--cycles N] [--quick]" >&2; exit 2 ;;
+    --startup) startup_only=true; shift ;;
+    --before) before=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--cycles N] [--quick] [--startup] [--before PROGRAM]" >&2; exit 2 ;;
   esac
 done
 
@@ -99,6 +105,7 @@ start_xvfb 1920x1080
 mkdir -p "$work/prog/runtime"
 chmod 700 "$work/prog/runtime"
 cp "$build/lumivel" "$work/prog/lumivel"
+[ -z "$before" ] || cp "$before" "$work/prog/lumivel-before"
 settings() {  # interval folder transition delay
   local folder
   folder="C:$(echo "$2/" | tr / '\\')"
@@ -107,7 +114,7 @@ settings() {  # interval folder transition delay
 probe() { "$bin/screen_probe" "$@" 2>/dev/null || true; }
 probe_lumivel() {
   probe "$@" --env "XDG_RUNTIME_DIR=$work/prog/runtime" --env "HOME=$work/prog" \
-    --env QT_QPA_PLATFORM=xcb --env LANG=C.UTF-8 -- "$work/prog/lumivel" /s
+    --env QT_QPA_PLATFORM=xcb --env LANG=C.UTF-8 -- "${program:-$work/prog/lumivel}" /s
 }
 # The value of the first key=value field of that key, from stdin.
 field() { awk -v k="$1" '!done { for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) {
@@ -121,6 +128,23 @@ declare -A samples
 add() { samples[$1]="${samples[$1]:-} $2"; }
 med() { echo "${samples[$1]:-}" | median; }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "n/a" }'; }
+num() { awk -v a="$1" -v d="${2:-1}" 'BEGIN { if (a == "" || a == "n/a") print "n/a"; else printf "%.*f", d, a }'; }
+row() { printf '| %-52s | %11s | %-12s | %-22s |\n' "$1" "$2" "$3" "$4"; }
+startup_rows() {
+  row "start-up, 1920x1080 JPEG: window on screen" "$(num "$(med small.window)") ms" "measured" ""
+  row "start-up, 1920x1080 JPEG: first frame of the entry" "$(num "$(med small.picture)") ms" "measured" ""
+  row "start-up, 6000x4000 JPEG: window on screen" "$(num "$(med big7.window)") ms" "measured" ""
+  local type name
+  for type in 7 1; do
+    name="type 7 (blinds)"
+    [ $type = 1 ] && name="type 1 (slide)"
+    row "first pixel of 6000x4000 JPEG, $name" "$(num "$(med big$type.picture)") ms" "below feh" "$(ratio "$(med big$type.picture)" "$(med feh.picture)") feh"
+    [ -z "$before" ] || row "  the same, the program of --before" "$(num "$(med before$type.picture)") ms" "" "$(ratio "$(med before$type.picture)" "$(med feh.picture)") feh"
+  done
+  row "first pixel of 6000x4000 JPEG, feh -F --zoom 100" "$(num "$(med feh.picture)") ms" "the peer" ""
+}
+
 # --- start-up and the first pixel, side by side with feh, runs interleaved
 big=$pictures/one6000/a.jpg
 log "start-up and first pixel: $runs runs"
@@ -131,6 +155,10 @@ for ((i = 1; i <= runs; i++)); do
     add "big$type.window" "$(echo "$out" | field window_ms)"
     add "big$type.picture" "$(echo "$out" | field picture_ms)"
     add poll "$(echo "$out" | field poll_ms)"
+    if [ -n "$before" ]; then
+      out=$(program=$work/prog/lumivel-before probe_lumivel)
+      add "before$type.picture" "$(echo "$out" | field picture_ms)"
+    fi
   done
   out=$(probe --env "HOME=$work" -- "$(command -v feh)" -F --zoom 100 "$big")
   add feh.picture "$(echo "$out" | field picture_ms)"
@@ -139,6 +167,15 @@ for ((i = 1; i <= runs; i++)); do
   add small.window "$(echo "$out" | field window_ms)"
   add small.picture "$(echo "$out" | field picture_ms)"
 done
+if $startup_only; then
+  echo
+  echo "Lumivel start-up: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'); Xvfb 1920x1080x24; medians of $runs runs."
+  echo
+  row "measurement" "figure" "target" "ratio"
+  row "---" "---:" "---" "---"
+  startup_rows
+  exit 0
+fi
 
 # --- the CPU time while a picture stands still, display_interval_ms 10000
 for set in jpeg6000 jpeg1920; do
@@ -234,14 +271,11 @@ peak=$(echo "$memory" | tail -n 1 | field peak_mb)
 decode=$(echo "$pause_hd" | field decode_ms)
 
 # --- the table
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "n/a" }'; }
-num() { awk -v a="$1" -v d="${2:-1}" 'BEGIN { if (a == "" || a == "n/a") print "n/a"; else printf "%.*f", d, a }'; }
 cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')
 echo
 echo "Lumivel system measurements: $(nproc) CPUs, $cpu; Xvfb 1920x1080x24 (the slide: 3840x2160x24)."
 echo "Medians: start-up $runs runs, waiting $idle_runs runs, pause 11 cycles per row."
 echo
-row() { printf '| %-52s | %11s | %-12s | %-22s |\n' "$1" "$2" "$3" "$4"; }
 row "measurement" "figure" "target" "ratio"
 row "---" "---:" "---" "---"
 for s in hd 4k; do
@@ -274,12 +308,7 @@ for n in 100 1000; do
   fi
 done
 row "  peak over $cycles cycles" "$peak MiB" "$budget MiB" "$(ratio "$peak" "$budget") budget"
-row "start-up, 1920x1080 JPEG: window on screen" "$(num "$(med small.window)") ms" "measured" ""
-row "start-up, 1920x1080 JPEG: first frame of the entry" "$(num "$(med small.picture)") ms" "measured" ""
-row "start-up, 6000x4000 JPEG: window on screen" "$(num "$(med big7.window)") ms" "measured" ""
-row "first pixel of 6000x4000 JPEG, type 7 (blinds)" "$(num "$(med big7.picture)") ms" "below feh" "$(ratio "$(med big7.picture)" "$(med feh.picture)") feh"
-row "first pixel of 6000x4000 JPEG, type 1 (slide)" "$(num "$(med big1.picture)") ms" "below feh" "$(ratio "$(med big1.picture)" "$(med feh.picture)") feh"
-row "first pixel of 6000x4000 JPEG, feh -F --zoom 100" "$(num "$(med feh.picture)") ms" "the peer" ""
+startup_rows
 row "share stalled 20 s a call: key to the window gone" "$(num "$(med stall.window)" 0) ms" "0.5 s" "$(ratio "$(med stall.window)" 500) target"
 row "  key to the main thread gone" "$(num "$(med stall.main)" 0) ms" "" ""
 row "  key to the process reaped (the kernel's FUSE wait)" "$(num "$(med stall.reaped)" 0) ms" "" ""
