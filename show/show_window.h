@@ -25,7 +25,8 @@ class ShowWindow final : public WindowHandlers {
   explicit ShowWindow(Platform& platform);
 
   // Lists the picture folder and starts decoding the first picture, on a
-  // worker: start-up calls it before it opens the display.
+  // worker, for the event loop's guess of the screen: start-up calls it
+  // before it opens the display.
   void StartListing(const Settings& from_file);
   // The show's start from the settings that start-up read: the pictures, the
   // holders and the timer. Runs through RunHandler. A listing that comes back

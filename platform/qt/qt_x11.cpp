@@ -134,6 +134,7 @@ const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
   return nullptr;
 }
 
+// Xinerama's heads, where it is active.
 std::vector<PixelRect> HeadsOf(xcb_connection_t* c) {
   std::vector<PixelRect> heads;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xinerama_id);
@@ -261,8 +262,7 @@ XDisplayProbe ProbeXDisplay(bool measure) {
   const char* display = Variable("DISPLAY");
   if (!display && WaylandSession()) {
     return {RuntimeError("aucun écran X n'est disponible : la session Wayland n'offre pas XWayland "
-                         "(DISPLAY n'est "
-                         "pas défini)."),
+                         "(DISPLAY n'est pas défini)."),
             std::nullopt};
   }
   if (!display)

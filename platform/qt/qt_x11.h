@@ -24,8 +24,8 @@ struct XDisplayProbe {
   std::optional<PixelSize> primary;
 };
 // PrepareXDisplay, and where `measure` asks, over the same connection, the
-// primary monitor: Qt's screens made of RandR's outputs as Qt makes them,
-// and Xinerama's heads, chosen from by ChooseMonitors.
+// primary monitor: the screens Qt's xcb platform will make of RandR's monitors
+// or outputs, and Xinerama's heads, chosen from by ChooseMonitors.
 XDisplayProbe ProbeXDisplay(bool measure);
 
 // Xinerama's monitors in device pixels, in the server's order; none without
