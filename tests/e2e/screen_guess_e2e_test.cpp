@@ -1,8 +1,8 @@
 // The screen's size that the first picture's decode starts with, told by the
 // X display before Qt starts, against the size the show reads once Qt runs:
-// RandR's monitors with and without a primary one, no RandR at all, and two
-// Xinerama heads in Xephyr (inside an Xvfb of the test's own), with and
-// without RandR.
+// RandR's monitors with and without a primary one, no RandR at all, the second
+// screen of a server of two, and two Xinerama heads in Xephyr (inside an Xvfb
+// of the test's own), with and without RandR.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@ struct Setup {
   std::vector<std::string> server;    // Xephyr runs inside an Xvfb of 1600 x 1200
   std::vector<std::string> commands;  // run on the display before the program
   const char* screen;                 // the show's screen, as the program prints it
+  const char* screen_number = "";     // appended to the display's name
 };
 
 void PrintTo(const Setup& s, std::ostream* os) { *os << s.name; }
@@ -55,6 +56,11 @@ const Setup kSetups[] = {
      {"xrandr --setmonitor '*middle' 1000/200x700/300+300+200 none"},
      "1000x700"},
     {"without_randr", Xvfb("1280x720x24", {"-extension", "RANDR"}), {}, "1280x720"},
+    {"second_screen_of_two",
+     Xvfb("1024x768x24", {"-screen", "1", "800x600x24"}),
+     {},
+     "800x600",
+     ".1"},
     {"xinerama_heads_without_randr", TwoHeads({"-extension", "RANDR"}), {}, "800x600"},
     {"xinerama_heads_with_randr", TwoHeads({}), {}, "800x600"},
 };
@@ -77,7 +83,7 @@ class ScreenGuess : public ::testing::TestWithParam<Setup> {
 };
 
 TEST_P(ScreenGuess, IsTheScreenTheShowReadsOnceQtRuns) {
-  const Display& display = server_->screen();
+  const Display display(server_->display() + GetParam().screen_number);
   for (const std::string& command : GetParam().commands)
     ASSERT_EQ(display.Shell(command + " 2>&1").code, 0) << command;
   const CommandResult probed = display.Shell(LUMIVEL_SCREEN_GUESS_PROBE " 2>/dev/null");
