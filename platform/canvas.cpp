@@ -1,7 +1,6 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -70,9 +69,8 @@ int Subtract(const PixelRect& r, const PixelRect& cut, PixelRect* out) {
 }
 
 // The picture pixels a draw reads: a picture decoded in parts must hold them.
-[[maybe_unused]] PixelRect ReadRect(PixelSpan cols, const std::vector<int>* col_index,
-                                    int col_offset, PixelSpan rows,
-                                    const std::vector<int>* row_index, int row_offset) {
+PixelRect ReadRect(PixelSpan cols, const std::vector<int>* col_index, int col_offset,
+                   PixelSpan rows, const std::vector<int>* row_index, int row_offset) {
   const auto read = [](PixelSpan span, const std::vector<int>* index, int offset) {
     if (!index) return PixelSpan{span.begin + offset, span.end + offset};
     const auto [low, high] = std::minmax_element(index->begin(), index->end());
@@ -286,9 +284,14 @@ void Canvas::DrawPicture(const Picture& p, Single x, Single y, Single w, Single 
                row_offset))
     return;
   const PixelRect target{cols.begin, rows.begin, cols.end, rows.end};
-  assert(p.IsSolid() || p.Whole() ||
-         p.Holds(ReadRect(cols, sw == w ? nullptr : &scratch_cols_, col_offset, rows,
-                          sh == h ? nullptr : &scratch_rows_, row_offset)));
+  if (!p.IsSolid() && !p.Whole()) {
+    const PixelRect read = ReadRect(cols, sw == w ? nullptr : &scratch_cols_, col_offset, rows,
+                                    sh == h ? nullptr : &scratch_rows_, row_offset);
+    // The show decodes ahead what its transitions read; a part no decode
+    // covered is decoded here rather than drawn as memory nothing wrote (or
+    // as an earlier picture's pixels, in a pool's spare).
+    if (!p.Holds(read)) p.DecodeParts({read});
+  }
   if (p.IsSolid() && p.SolidColour() == kBackgroundColour && op == RasterOp::SrcCopy) {
     FillBlank(target);
     return;

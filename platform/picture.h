@@ -3,7 +3,7 @@
 // over a whole size, which is how the canvas's blank picture costs no memory.
 // A picture larger than the screen may hold only some of its pixels yet: the
 // parts the show draws first, the others decoded when it asks for them. A
-// draw reads only parts it holds (the canvas asserts it).
+// draw reads only parts it holds: the canvas decodes any other first.
 
 #include <atomic>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/pixel_pool.h"
@@ -81,6 +82,32 @@ TEST(PictureParts, DecoderErrorComesOutEveryTimeAndNothingCountsAsHeld) {
   p.fail = false;
   p.picture->DecodeParts({{0, 0, 40, 30}});
   EXPECT_TRUE(p.picture->Whole());
+}
+
+// A draw of pixels that no decode before it covered, as a release build runs
+// it: the canvas decodes them first, at their own size and stretched, and a
+// decoder's failure is the draw's.
+TEST(PictureParts, DrawOfPixelsNotDecodedDecodesThemFirst) {
+  const struct {
+    const char* name;
+    Single w, h;  // twips of the target, for a source of 10 x 10 pixels at (25, 15)
+  } cases[] = {{"own size", 150, 150}, {"stretched", 300, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parted p;
+    Canvas canvas(20, 20);
+    canvas.DrawPicture(*p.picture, 0, 0, c.w, c.h, 25 * 15, 15 * 15, 150, 150);
+    ASSERT_EQ(p.asked.size(), 1u);
+    EXPECT_TRUE(p.picture->Holds({25, 15, 35, 25}));
+    EXPECT_EQ(canvas.Pixel(0, 0), std::uint32_t(15 << 16 | 25));
+    const int last = c.w == 150 ? 9 : 19;
+    EXPECT_EQ(canvas.Pixel(last, last), std::uint32_t(24 << 16 | 34));
+  }
+  Parted failing;
+  failing.fail = true;
+  Canvas canvas(20, 20);
+  EXPECT_THROW(canvas.DrawPicture(*failing.picture, 0, 0, 150, 150, 25 * 15, 15 * 15, 150, 150),
+               RuntimeError);
 }
 
 // The pool's spare serves a picture decoded in parts and goes back to the pool
