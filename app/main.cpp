@@ -26,6 +26,9 @@ lumivel::RunOutcome RunOn(const lumivel::Invocation& invocation, int argc, char*
   lumivel::ShowWindow show(backend.platform());
   lumivel::RunOutcome outcome = lumivel::RunProgram(backend.platform(), show, invocation);
   if (show.WorkRunning()) {
+    // The process goes only once the worker does, and its memory with it: the
+    // canvas's segment, which the server holds as well, goes now.
+    show.stage.canvas.Resize(0, 0);
     backend.LeaveScreen();
     std::_Exit(Finish(outcome));
   }

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/x_session_fixture.h"
@@ -86,6 +88,21 @@ bool WaitUntil(double seconds, const std::function<bool()>& done) {
   return true;
 }
 
+// The System V segments that a process made and that are still there: a
+// canvas's shared memory with the server.
+int SegmentsMadeBy(int pid) {
+  std::ifstream table("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(table, line);  // the header
+  int count = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    long long key, id, perms, size, creator;
+    if (fields >> key >> id >> perms >> size >> creator && creator == pid) ++count;
+  }
+  return count;
+}
+
 struct Fixture {
   Fixture() {
     source.Write("a.bmp", test::BmpBytes(64, 48, kFirst));
@@ -128,6 +145,8 @@ TEST_P(StallOnX, KeyGivesTheDesktopBackWhileTheShareStalls) {
   Key("space");
   EXPECT_TRUE(WaitUntil(2, [] { return FindWindows(kShowWindow).empty(); }))
       << "the window is still there";
+  EXPECT_TRUE(f.program.Running()) << "the share still keeps the process";
+  EXPECT_EQ(SegmentsMadeBy(f.program.pid()), 0) << "the canvas's memory waits for the share too";
   f.share.Answer();
   EXPECT_EQ(f.program.Wait(10), 0);
 }

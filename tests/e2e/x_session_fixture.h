@@ -129,6 +129,8 @@ class Program {
   std::string PictureFolder() const { return dir_.path() + "/pictures"; }
   std::string SettingsPath() const { return dir_.path() + "/Lumivel.par"; }
   const std::string& folder() const { return dir_.path(); }
+  // The running program's process; -1 before its first start.
+  int pid() const { return pid_; }
   const std::string& RuntimeFolder() const { return runtime_.path(); }
   // $XDG_CONFIG_HOME, and the settings file the program keeps there.
   const std::string& ConfigFolder() const { return config_.path(); }
