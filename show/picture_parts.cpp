@@ -1,9 +1,9 @@
 #include "show/picture_parts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "show/show_window.h"
-#include "transitions/reads.h"
 
 namespace lumivel {
 
@@ -31,8 +31,8 @@ Placement PlacedNow(const Stage& stage, const Picture& picture) {
 }  // namespace
 
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
-                                             bool first_picture) {
-  return [setting, geometry, first_picture](int w, int h) {
+                                             bool first_picture, std::shared_ptr<KeptReads> reads) {
+  return [setting, geometry, first_picture, reads = std::move(reads)](int w, int h) {
     // A screen not known yet tells nothing of what it will show.
     if (geometry.screen_w_px <= 0 || geometry.screen_h_px <= 0)
       return std::vector<PixelRect>{{0, 0, w, h}};
@@ -42,25 +42,25 @@ PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& 
     } catch (const RuntimeError&) {
       return std::vector<PixelRect>{{0, 0, w, h}};  // the cycle will tell
     }
-    PixelRect parts = EntryReads(setting, at);
+    PixelRect parts = reads->Entry(setting, at);
     if (!first_picture && setting != Int16(TransitionType::Random))
-      parts = parts.Union(ExitReads(setting, at));
+      parts = parts.Union(reads->Exit(setting, at));
     return std::vector<PixelRect>{parts};
   };
 }
 
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures) {
+void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptReads& reads) {
   const PicturePtr& picture = stage.incoming.Picture();
   if (!picture || picture->Whole()) return;
   const Placement at = PlacedNow(stage, *picture);
-  picture->DecodeParts({EntryReads(type, at)});
-  pictures.DecodeLater(picture, {ExitReads(type, at)});
+  picture->DecodeParts({reads.Entry(type, at)});
+  pictures.DecodeLater(picture, {reads.Exit(type, at)});
 }
 
-void DecodeForExit(Stage& stage, Int16 type) {
+void DecodeForExit(Stage& stage, Int16 type, KeptReads& reads) {
   const PicturePtr& picture = stage.on_screen.Picture();
   if (!picture || picture->Whole()) return;
-  picture->DecodeParts({ExitReads(type, PlacedNow(stage, *picture))});
+  picture->DecodeParts({reads.Exit(type, PlacedNow(stage, *picture))});
 }
 
 }  // namespace lumivel

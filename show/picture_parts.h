@@ -3,9 +3,12 @@
 // the screen is decoded first where its entry draws; where its exit may show
 // more of it, before that exit; whole only where its type is not known in time.
 
+#include <memory>
+
 #include "platform/picture_file.h"
 #include "platform/picture_prefetch.h"
 #include "stage/stage.h"
+#include "transitions/reads.h"
 
 namespace lumivel {
 
@@ -20,17 +23,17 @@ struct ShowGeometry {
 // setting `setting`: what any entry may draw where the setting is random;
 // for a type, what its entry draws, and for a picture that is not the first
 // one (whose first pixel waits on nothing else) what its exit draws as well,
-// in the same pass. Computed on the decode's worker from these values alone;
-// the whole picture where the screen's size is not known yet.
+// in the same pass. Computed on the decode's worker from these values and
+// `reads` alone; the whole picture where the screen's size is not known yet.
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
-                                             bool first_picture);
+                                             bool first_picture, std::shared_ptr<KeptReads> reads);
 
 // Before the entry of `type` draws the picture in incoming, placed by the
 // cycle: decodes what it reads and is not decoded yet, and starts decoding
 // on a worker what the exit of the same type will read.
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures);
+void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptReads& reads);
 // Before the exit of `type` draws the picture in on_screen: decodes what it
 // reads, waiting for DecodeForEntry's worker where it is still at it.
-void DecodeForExit(Stage& stage, Int16 type);
+void DecodeForExit(Stage& stage, Int16 type, KeptReads& reads);
 
 }  // namespace lumivel

@@ -94,7 +94,7 @@ PixelSize ShowWindow::ScreenSize() const {
 
 PictureDecoder::FirstParts ShowWindow::PartsAhead(bool first_picture, PixelSize screen) const {
   const ShowGeometry geometry{screen.width, screen.height, settings.animation_delay};
-  return PartsDecodedAhead(settings.transition_setting, geometry, first_picture);
+  return PartsDecodedAhead(settings.transition_setting, geometry, first_picture, reads_);
 }
 
 ShowWindow::Listing ShowWindow::ListImages(const std::string& folder,
@@ -203,7 +203,7 @@ void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std
   stage.incoming.SetPicture(*picture);
 
   if (HasRoutines(stage.current_transition)) {
-    DecodeForExit(stage, stage.current_transition);
+    DecodeForExit(stage, stage.current_transition, *reads_);
     ExitTransition(stage, stage.current_transition);
   }
 
@@ -212,7 +212,7 @@ void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std
   stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ChooseTransition();
   if (HasRoutines(stage.current_transition)) {
-    DecodeForEntry(stage, stage.current_transition, pictures);
+    DecodeForEntry(stage, stage.current_transition, pictures, *reads_);
     EntryTransition(stage, stage.current_transition);
   }
 

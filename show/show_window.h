@@ -3,6 +3,7 @@
 // the input that ends the show.
 
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/window.h"
 #include "settings/settings.h"
 #include "stage/stage.h"
+#include "transitions/reads.h"
 
 namespace lumivel {
 
@@ -86,6 +88,8 @@ class ShowWindow final : public WindowHandlers {
   }
 
   Platform& platform_;
+  // What the transitions read, asked by the decode ahead on its worker too.
+  std::shared_ptr<KeptReads> reads_ = std::make_shared<KeptReads>();
   bool listing_started_ = false;
   std::future<Listing> listing_;  // valid until taken
   bool first_decode_started_ = false;

@@ -1,8 +1,6 @@
 #include "transitions/reads.h"
 
-#include <array>
 #include <cmath>
-#include <mutex>
 
 #include "platform/errors.h"
 #include "transitions/transitions.h"
@@ -111,50 +109,39 @@ PixelRect Reads(Int16 type, const Placement& at, bool exit) {
   return watch.read;
 }
 
-class KeptReads {
- public:
-  template <class Find>
-  PixelRect Get(Int16 type, bool exit, const Placement& at, Find find) {
-    {
-      const std::lock_guard lock(mutex_);
-      for (const Kept& k : kept_)
-        if (k.valid && k.type == type && k.exit == exit && k.at == at) return k.read;
-    }
-    const PixelRect read = find();
-    const std::lock_guard lock(mutex_);
-    kept_[next_] = {true, type, exit, at, read};
-    next_ = (next_ + 1) % kept_.size();
-    return read;
-  }
+PixelRect AnyTypeReads(const Placement& at, bool exit) {
+  PixelRect all;
+  for (Int16 one = 1; one <= 12; ++one) all = all.Union(Reads(one, at, exit));
+  return all;
+}
 
- private:
-  struct Kept {
-    bool valid = false;
-    Int16 type = 0;
-    bool exit = false;
-    Placement at;
-    PixelRect read;
-  };
-  std::mutex mutex_;
-  std::array<Kept, 32> kept_;
-  std::size_t next_ = 0;
-};
-
-KeptReads kept;
-
-PixelRect KeptRead(Int16 type, const Placement& at, bool exit) {
-  return kept.Get(type, exit, at, [&] {
-    if (type != Int16(TransitionType::Random)) return Reads(type, at, exit);
-    PixelRect all;
-    for (Int16 one = 1; one <= 12; ++one) all = all.Union(KeptRead(one, at, exit));
-    return all;
-  });
+PixelRect TypeReads(Int16 type, const Placement& at, bool exit) {
+  return type == Int16(TransitionType::Random) ? AnyTypeReads(at, exit) : Reads(type, at, exit);
 }
 
 }  // namespace
 
-PixelRect EntryReads(Int16 type, const Placement& at) { return KeptRead(type, at, false); }
+PixelRect EntryReads(Int16 type, const Placement& at) { return TypeReads(type, at, false); }
 
-PixelRect ExitReads(Int16 type, const Placement& at) { return KeptRead(type, at, true); }
+PixelRect ExitReads(Int16 type, const Placement& at) { return TypeReads(type, at, true); }
+
+PixelRect KeptReads::Get(Int16 type, const Placement& at, bool exit) {
+  {
+    const std::lock_guard lock(mutex_);
+    for (const Kept& k : kept_)
+      if (k.valid && k.type == type && k.exit == exit && k.at == at) return k.read;
+  }
+  PixelRect read;
+  if (type == Int16(TransitionType::Random)) {
+    // Through the kept answers of each type: the cycle asks for its own type's next.
+    for (Int16 one = 1; one <= 12; ++one) read = read.Union(Get(one, at, exit));
+  } else {
+    read = Reads(type, at, exit);
+  }
+  const std::lock_guard lock(mutex_);
+  kept_[next_] = {true, type, exit, at, read};
+  next_ = (next_ + 1) % kept_.size();
+  return read;
+}
 
 }  // namespace lumivel

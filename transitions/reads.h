@@ -3,6 +3,10 @@
 // screen shows only part of itself, and its entry and exit show more of it
 // only where they move it: the rest need not be decoded.
 
+#include <array>
+#include <cstddef>
+#include <mutex>
+
 #include "platform/geometry.h"
 #include "stage/stage.h"
 
@@ -26,10 +30,31 @@ struct Placement {
 // the one around those its exit draws; for Random, those of any type. Found
 // by running the type's own routines with an output that only looks at what
 // each draw reads. A type without routines, or a placement they refuse, gives
-// the whole picture: such a picture is decoded whole. The last few answers
-// are kept: the cycle asks again for what the decode ahead asked on its worker,
-// and a wipe's routines make thousands of draws.
+// the whole picture: such a picture is decoded whole.
 PixelRect EntryReads(Int16 type, const Placement& at);
 PixelRect ExitReads(Int16 type, const Placement& at);
+
+// The same, with the last few answers kept: the cycle asks again for what the
+// decode ahead asked on its worker, and a wipe's routines make thousands of
+// draws. From any thread.
+class KeptReads {
+ public:
+  PixelRect Entry(Int16 type, const Placement& at) { return Get(type, at, false); }
+  PixelRect Exit(Int16 type, const Placement& at) { return Get(type, at, true); }
+
+ private:
+  struct Kept {
+    bool valid = false;
+    Int16 type = 0;
+    bool exit = false;
+    Placement at;
+    PixelRect read;
+  };
+  PixelRect Get(Int16 type, const Placement& at, bool exit);
+
+  std::mutex mutex_;
+  std::array<Kept, 32> kept_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace lumivel

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,8 @@ TEST(PictureParts, AWrongGuessOfTheScreenShowsEveryFrameAsTheWholeDecode) {
         ExpectSameFrames(parts, whole);
         const PixelSize asked = guess.size.value_or(PixelSize{kScreenW, kScreenH});
         const ShowGeometry geometry{asked.width, asked.height, 10000};
-        EXPECT_EQ(parts.first_asked, PartsDecodedAhead(Int16(type), geometry, true)(w, h));
+        const auto reads = std::make_shared<KeptReads>();
+        EXPECT_EQ(parts.first_asked, PartsDecodedAhead(Int16(type), geometry, true, reads)(w, h));
         EXPECT_GT(parts.served_ahead, 0);
       }
     }
