@@ -170,6 +170,26 @@ void CmykToRgb(std::uint32_t* row, int width) {
   }
 }
 
+// The next n rows of the output, each whole; false where libjpeg failed.
+bool ReadStrip(JpegState* s, JSAMPROW* rows, int n, const std::string& shown_name) {
+  for (int got = 0; got < n;) {
+    JDIMENSION step = 0;
+    if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) return false;
+    if (step == 0) Fail(kNotAPicture, shown_name);
+    got += int(step);
+  }
+  return true;
+}
+
+// The rows above where the data of the first scan ends, as far as libjpeg has
+// read (what lies past it comes out flat grey); `reached` until that end is seen.
+int RowsReached(const JpegState& s, int reached) {
+  const DataEnd& end = s.source.bits_end.seen ? s.source.bits_end : s.source.input_end;
+  if (!end.seen || end.scan > 1) return reached;
+  const long long imcu_rows = s.cinfo.max_v_samp_factor * DCTSIZE;
+  return int(std::min<long long>(s.cinfo.image_height, (end.imcu_row + 1) * imcu_rows));
+}
+
 // The stored rectangle that the orientation turns into upright r; w x h is the
 // stored size.
 PixelRect StoredRect(int orientation, const PixelRect& r, int w, int h) {
@@ -322,7 +342,6 @@ void JpegReader::DecodeParts(const std::vector<PixelRect>& parts, std::uint32_t*
   const int cw = int(c.output_width);
   std::vector<std::uint32_t> strip(std::size_t(kStripRows) * std::size_t(cw));
   const std::vector<std::uint32_t> black(std::size_t(w), kOpaqueBlack);
-  const long long imcu_rows = c.max_v_samp_factor * DCTSIZE;
   JSAMPROW rows[kStripRows];
   for (int i = 0; i < kStripRows; ++i)
     rows[i] = reinterpret_cast<JSAMPROW>(strip.data() + std::size_t(i) * std::size_t(cw));
@@ -340,16 +359,8 @@ void JpegReader::DecodeParts(const std::vector<PixelRect>& parts, std::uint32_t*
   int y0 = 0;
   while (y0 < span.y1 && y0 < reached) {
     const int n = std::min(kStripRows, h - y0);
-    int got = 0;
-    while (got < n) {
-      JDIMENSION step = 0;
-      if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) Failed();
-      if (step == 0) Fail(kNotAPicture, shown_name_);
-      got += int(step);
-    }
-    const DataEnd& end = s->source.bits_end.seen ? s->source.bits_end : s->source.input_end;
-    if (end.seen && end.scan <= 1)
-      reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
+    if (!ReadStrip(s, rows, n, shown_name_)) Failed();
+    reached = RowsReached(*s, reached);
     for (int i = 0; i < n; ++i) {
       const int y = y0 + i;
       if (y < span.y0 || y >= span.y1) continue;
@@ -391,7 +402,6 @@ DecodedPixels JpegReader::Decode(PixelPool* pool) {
   if (int(c.output_width) != w || int(c.output_height) != h || c.output_components != 4)
     Fail(kNotAPicture, shown_name_);
 
-  const long long imcu_rows = c.max_v_samp_factor * DCTSIZE;
   int reached = h;  // rows the data reached, once it is known to end early
   int written = 0;  // stored rows in place
   JSAMPROW rows[kStripRows];
@@ -403,19 +413,11 @@ DecodedPixels JpegReader::Decode(PixelPool* pool) {
                                   : strip.data() + std::size_t(i) * std::size_t(w);
       rows[i] = reinterpret_cast<JSAMPROW>(row);
     }
-    int got = 0;
-    while (got < n) {
-      JDIMENSION step = 0;
-      if (!GuardedReadRows(s, rows + got, JDIMENSION(n - got), &step)) Failed();
-      if (step == 0) Fail(kNotAPicture, shown_name_);
-      got += int(step);
-    }
+    if (!ReadStrip(s, rows, n, shown_name_)) Failed();
     // libjpeg decodes what lies past the end of the first scan as flat grey;
     // those rows stay black.
-    const DataEnd& end = s->source.bits_end.seen ? s->source.bits_end : s->source.input_end;
-    if (end.seen && end.scan <= 1)
-      reached = int(std::min<long long>(h, (end.imcu_row + 1) * imcu_rows));
-    const int kept = std::clamp(reached - y0, 0, got);
+    reached = RowsReached(*s, reached);
+    const int kept = std::clamp(reached - y0, 0, n);
     if (direct) {
       if (MirrorsRows(orientation_))
         for (int i = 0; i < kept; ++i) {
