@@ -1,7 +1,6 @@
 #include "platform/background_work.h"
 
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -39,7 +38,9 @@ void BackgroundWork::Start(std::function<Completion()> work) {
   }
   try {
     std::thread([shared = shared_, work] { Run(shared, work); }).detach();
-  } catch (const std::system_error&) {
+  } catch (...) {
+    // No thread to be had (no resources, or no memory for its state): the
+    // work runs here, and its count comes down as it ends.
     Run(shared_, work);
   }
 }
