@@ -7,9 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/decode/picture_decoder.h"
-#include "platform/posix/posix_system.h"
-
 namespace lumivel::test {
 
 namespace {
@@ -254,19 +251,6 @@ std::string MakePng(int width, int height, std::uint32_t rgb) {
 
 long long PeakResidentBytes() { return StatusField("VmHWM:"); }
 long long ResidentBytes() { return StatusField("VmRSS:"); }
-
-PictureFolder::PictureFolder()
-    : files_(DriveTable{{{'C', dir_.path() + "/"}}}, posix::System()),
-      decoder_(MakePictureDecoder(posix::Opener())) {}
-
-std::string PictureFolder::Put(const std::string& name, const std::string& bytes) const {
-  dir_.Write("photos/" + name, bytes);
-  return "C:\\photos\\" + name;
-}
-
-PicturePtr PictureFolder::Load(const std::string& windows_path) const {
-  return LoadPictureFile(files_, *decoder_, windows_path);
-}
 
 PixelRows RowsOf(const Picture& picture) {
   PixelRows rows(std::size_t(picture.HeightPixels()));
