@@ -24,7 +24,8 @@ InstallTools() {
       missing+=("$package")
   done
   [[ ${#missing[@]} -eq 0 ]] && return
-  local start=$(date +%s)
+  local start
+  start=$(date +%s)
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "${missing[@]}"
@@ -88,7 +89,8 @@ BuildJpeg() {
   [[ -n $version ]] || { echo "windows.sh: no source of libjpeg-turbo" >&2; exit 1; }
   jpeg_prefix=$deps/libjpeg-turbo-${version//:/_}
   [[ -f $jpeg_prefix/lib/libjpeg.a ]] && return
-  local start=$(date +%s)
+  local start
+  start=$(date +%s)
   local work=$deps/src-$version
   rm -rf "$work" && mkdir -p "$work"
   (cd "$work" && apt-get "${apt_options[@]}" source -qq "libjpeg-turbo=$version" >/dev/null)
@@ -123,13 +125,14 @@ Elapsed "the Windows build" "$start"
 start=$(date +%s)
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
-DISPLAY= wineboot -i >/dev/null 2>&1
+DISPLAY='' wineboot -i >/dev/null 2>&1
 wineserver -w
 Elapsed "making the Wine prefix" "$start"
 
 start=$(date +%s)
 status=0
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure || status=$?
+# These tests need no display; without one, a test that opened a window would fail here.
+DISPLAY='' ctest --test-dir "$build" -j"$(nproc)" --output-on-failure || status=$?
 Elapsed "the tests under Wine" "$start"
 wineserver -k || true
 exit "$status"
