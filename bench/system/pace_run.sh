@@ -63,32 +63,15 @@ bin=$build/bench/system
 pictures=$("$bin/system_pictures")
 
 work=$(mktemp -d /tmp/lumivel-pace.XXXXXX)
-xvfb_pid=""
+source "$here/xvfb.sh"
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# An X server of our own, on the first free display of :80 to :89. Xvfb tells
-# no refresh rate; the program then paces at 60 Hz.
-display=""
-for n in 80 81 82 83 84 85 86 87 88 89; do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
-  done
-  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-  xvfb_pid=""
-done
-[ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
-export DISPLAY=$display
+# An X server of our own. Xvfb tells no refresh rate; the program then paces at 60 Hz.
+start_xvfb "$screen"
 hz=60
 
 mkdir -p "$work/prog/runtime"

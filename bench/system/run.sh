@@ -65,7 +65,7 @@ bin=$build/bench/system
 pictures=$("$bin/system_pictures")
 
 work=$(mktemp -d /tmp/lumivel-system.XXXXXX)
-xvfb_pid=""
+source "$here/xvfb.sh"
 share_pid=""
 cleanup() {
   if [ -n "$share_pid" ]; then
@@ -73,32 +73,12 @@ cleanup() {
     fusermount -u -z "$work/share/mount" 2>/dev/null || true
     kill "$share_pid" 2>/dev/null || true; wait "$share_pid" 2>/dev/null || true
   fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # --- an X server of our own, on the first free display of :80 to :89
-start_xvfb() {  # WIDTHxHEIGHT: sets xvfb_pid and DISPLAY
-  local n
-  display=""
-  for n in 80 81 82 83 84 85 86 87 88 89; do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.05
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-      display=":$n"
-      break
-    fi
-    xvfb_pid=""
-  done
-  [ -n "$display" ] || { log "no free X display in :80 to :89"; exit 1; }
-  export DISPLAY=$display
-}
 start_xvfb 1920x1080
 
 # The real program in a folder of its own, its settings beside it.
@@ -233,9 +213,7 @@ else
   log "no /dev/fuse or fusermount: no figures for a stalled share"
 fi
 
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
+stop_xvfb
 
 # --- a slide at 3840x2160: the CPU of the program (every thread) and of the X
 # server over 1.5 s in the middle of it, 90 frames at 60 Hz; memcpy of a frame
@@ -250,9 +228,7 @@ for ((i = 1; i <= idle_runs; i++)); do
   add slide.server "$(echo "$line" | field server_ms | awk '{ if ($1 != "") printf "%.4f", $1 / 90 }')"
   add slide.memcpy "$(echo "$line" | field memcpy_frame_ms)"
 done
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
+stop_xvfb
 
 # --- in process: the load pause and the memory of a long show
 log "load pause"
