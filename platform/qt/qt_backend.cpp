@@ -13,18 +13,15 @@
 
 namespace lumivel::qt {
 
-namespace {
-
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
+    // Appended piece by piece: GCC 12 takes the temporary string for an overlap (-Wrestrict).
     if (i > 1) line += ' ';
     line += argv[i];
   }
   return line;
 }
-
-}  // namespace
 
 QtBackend::QtBackend(int argc, char** argv)
     : events_(argc, argv, screen_, timer_, messages_),

@@ -4,6 +4,7 @@
 // is asked to, so a run that ends at once (preview mode) never opens one.
 
 #include <memory>
+#include <string>
 
 #include "platform/instance_lock.h"
 #include "platform/logged_message_boxes.h"
@@ -17,6 +18,9 @@
 #include "platform/text_output.h"
 
 namespace lumivel::qt {
+
+// The arguments after the program's name, as one command line.
+std::string JoinArguments(int argc, char** argv);
 
 class QtBackend {
  public:

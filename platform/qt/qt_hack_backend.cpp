@@ -4,22 +4,9 @@
 
 #include "platform/decode/picture_decoder.h"
 #include "platform/posix/posix_system.h"
+#include "platform/qt/qt_backend.h"
 
 namespace lumivel::qt {
-
-namespace {
-
-std::string JoinArguments(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    // Appended piece by piece: GCC 12 takes the temporary string for an overlap (-Wrestrict).
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
-
-}  // namespace
 
 QtHackBackend::QtHackBackend(int argc, char** argv, HostWindow host_window)
     : events_(argc, argv, screen_, timer_, messages_, stop_, signals_.WakeDescriptor()),
