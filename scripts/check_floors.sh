@@ -46,7 +46,7 @@ BEGIN {
   allowed["platform/decode"] = "platform"
   allowed["platform/posix"] = "platform"
   allowed["platform/qt"] = "platform platform/decode platform/posix"
-  allowed["platform/headless"] = "platform platform/decode platform/posix"
+  allowed["platform/headless"] = "platform platform/decode"
   allowed["platform/win32"] = "platform platform/decode"
   split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/win32 tests bench demo tools", order, " ")
   for (i in order) known[order[i]] = 1

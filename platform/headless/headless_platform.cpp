@@ -5,7 +5,7 @@
 
 #include "platform/decode/picture_decoder.h"
 #include "platform/dispatch.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 
 namespace lumivel::headless {
 
@@ -41,22 +41,22 @@ bool ScriptedReplacer::ReadOnly(const std::string& host_path) const {
 }
 
 bool ScriptedReplacer::Replace(const std::string& host_path, std::string_view bytes) const {
-  return !ReadOnly(host_path) && posix::System().replacer.Replace(host_path, bytes);
+  return !ReadOnly(host_path) && RealHostSystem().replacer.Replace(host_path, bytes);
 }
 
 bool ScriptedReplacer::CanCreateFilesIn(const std::string& host_folder) const {
-  return !ReadOnly(host_folder) && posix::System().replacer.CanCreateFilesIn(host_folder);
+  return !ReadOnly(host_folder) && RealHostSystem().replacer.CanCreateFilesIn(host_folder);
 }
 
 bool ScriptedReplacer::MakeFolders(const std::string& host_folder) const {
-  return !ReadOnly(host_folder) && posix::System().replacer.MakeFolders(host_folder);
+  return !ReadOnly(host_folder) && RealHostSystem().replacer.MakeFolders(host_folder);
 }
 
 namespace {
 
 HostSystem RealFilesWith(const UserFolders& folders, const FileReplacer& replacer,
                          const HostCalls& calls) {
-  const HostSystem& real = posix::System();
+  const HostSystem& real = RealHostSystem();
   return {calls.tree ? *calls.tree : real.tree, calls.reader ? *calls.reader : real.reader,
           replacer, calls.identity ? *calls.identity : real.identity, folders};
 }
@@ -72,7 +72,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       timer(clock),
       messages(clock),
       files(std::move(drives), RealFilesWith(folders, replacer, calls)),
-      decoder(MakePictureDecoder(calls.opener ? *calls.opener : posix::Opener())),
+      decoder(MakePictureDecoder(calls.opener ? *calls.opener : RealFileOpener())),
       platform_{std::move(command_line),
                 screen,
                 clock,

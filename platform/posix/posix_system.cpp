@@ -1,4 +1,5 @@
 #include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 
 namespace lumivel::posix {
 
@@ -18,3 +19,11 @@ const FileOpener& Opener() {
 }
 
 }  // namespace lumivel::posix
+
+namespace lumivel {
+
+const HostSystem& RealHostSystem() { return posix::System(); }
+const FileOpener& RealFileOpener() { return posix::Opener(); }
+DriveTable RealDriveTable() { return DriveTable::Default(); }
+
+}  // namespace lumivel
