@@ -127,7 +127,7 @@ template <class Take>
 void ForEachEntry(const FileTree& tree, const std::string& host_folder, Take&& take) {
   tree.List(host_folder, [&](const FolderEntry& entry) {
     const std::string_view name = entry.Name();
-    if (name.empty() || name[0] == '.' || !IsWindowsName(name)) return true;
+    if (entry.Hidden() || !IsWindowsName(name)) return true;
     return take(entry);
   });
 }
@@ -250,7 +250,11 @@ std::string FileSystem::ToHostPath(std::string_view windows_path) const {
 }
 
 std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path) const {
-  if (host_path.empty() || host_path[0] != '/') return std::nullopt;
+  // Absolute: "/home/..." on Linux, "C:/Users/..." on Windows.
+  const bool absolute = !host_path.empty() && (host_path[0] == '/' ||
+                                               (HasDrive(host_path) && host_path.size() > 2 &&
+                                                host_path[2] == '/'));
+  if (!absolute) return std::nullopt;
   const std::vector<std::string_view> parts = LexicalComponents(host_path, "/");
 
   // Lexically first; a drive folder reached through a link also by its real place.

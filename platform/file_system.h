@@ -68,7 +68,7 @@ class FileSystem {
 
   // The names (no folder) of the ordinary files that match the last component
   // of the path, in the order the folder lists them: regular files and links
-  // to them; no hidden files (a name starting with "."), no folders, no names
+  // to them; no hidden files (FolderEntry::Hidden), no folders, no names
   // that cannot be Windows file names. A folder that is missing or unreadable
   // gives nothing; a drive that is not ready is a run-time error. At most
   // max_names names.

@@ -18,6 +18,9 @@ class FolderEntry {
   // Links are followed: a link to a regular file is a File, one to a folder a
   // Folder, one that leads nowhere Other. Looked up only when asked for.
   virtual EntryKind Kind() const = 0;
+  // Whether the system's own listings leave it out: each system has its rule
+  // (a leading dot on Linux, an attribute on Windows).
+  virtual bool Hidden() const = 0;
 
  protected:
   ~FolderEntry() = default;

@@ -20,6 +20,9 @@ class UserFolders {
   // The folder the settings dialog opens on when the settings name none that
   // exists: the user's pictures. Nothing where the system has its own default.
   virtual std::optional<std::string> PicturesFolder() const = 0;
+  // The name of this program's own folder in ConfigFolder(), written the way
+  // the system's programs write theirs.
+  virtual std::string OwnFolderName() const = 0;
 };
 
 }  // namespace lumivel

@@ -5,7 +5,8 @@
 #  - a Qt header outside platform/qt/ (in tests: outside folders named qt,
 #    where the Qt backend's own headers count as Qt too),
 #  - a POSIX or Linux system header outside platform/posix/ and platform/qt/
-#    (xcb and X11 only in platform/qt/; tests and bench may use them all).
+#    (xcb and X11 only in platform/qt/; tests and bench may use them all),
+#  - a Windows header outside platform/windows/, platform/win32/ and tests.
 # bench/ and demo/ are tools: they may include any floor, but no Qt header.
 # tools/ may include any floor too, but no Qt header and no system header of
 # POSIX.
@@ -37,7 +38,7 @@ exceptions=cmake/floor_exceptions.txt
   LC_ALL=C awk -v quiet="$quiet" -v exceptions="$exceptions" '
 # Which floors each floor may include, besides itself.
 BEGIN {
-  allowed["app"] = "show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/win32"
+  allowed["app"] = "show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/windows platform/win32"
   allowed["show"] = "settings transitions stage platform"
   allowed["settings"] = "platform"
   allowed["transitions"] = "stage platform"
@@ -47,12 +48,14 @@ BEGIN {
   allowed["platform/posix"] = "platform"
   allowed["platform/qt"] = "platform platform/decode platform/posix"
   allowed["platform/headless"] = "platform platform/decode"
-  allowed["platform/win32"] = "platform platform/decode"
-  split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/win32 tests bench demo tools", order, " ")
+  allowed["platform/windows"] = "platform"
+  allowed["platform/win32"] = "platform platform/decode platform/windows"
+  split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/windows platform/win32 tests bench demo tools", order, " ")
   for (i in order) known[order[i]] = 1
-  subfloor["decode"] = subfloor["posix"] = subfloor["qt"] = subfloor["headless"] = subfloor["win32"] = 1
+  subfloor["decode"] = subfloor["posix"] = subfloor["qt"] = subfloor["headless"] = subfloor["windows"] = subfloor["win32"] = 1
   posix = "^(unistd|fcntl|dirent|limits|pwd|grp|spawn|sched|poll|dlfcn|termios|pthread|semaphore|syslog|glob|fnmatch|libgen|netdb|ifaddrs|wordexp|utime)\\.h$|^(sys|linux|asm|netinet|arpa|net)/"
   xwin = "^(xcb|X11)/"
+  windows = "^(windows|winbase|windef|winnt|winuser|wingdi|winnetwk|winerror|winreg|winioctl|winternl|shlobj|shlobj_core|shellapi|shlwapi|shobjidl|knownfolders|commctrl|commdlg|objbase|combaseapi|dwmapi|mmsystem|timeapi|fileapi|handleapi|synchapi|processthreadsapi|sysinfoapi|libloaderapi|errhandlingapi|uxtheme|versionhelpers|tlhelp32|psapi|dbghelp|aclapi|sddl|ntdef|ntstatus)\\.h$"
   qt = "^Q[A-Za-z0-9_]*(/|$)|^q[a-z0-9_]*\\.h$"
   while ((getline line < exceptions) > 0) {
     sub(/#.*/, "", line)
@@ -123,6 +126,9 @@ $1 == "FILE" { present[$2] = 1; next }
   } else if (name ~ xwin) {
     if (from == "bench" || from == "tests" || from == "platform/qt") next
     finding(file, line, "posix", "X header " shown " outside platform/qt")
+  } else if (tolower(name) ~ windows) {
+    if (from == "tests" || from == "platform/windows" || from == "platform/win32") next
+    finding(file, line, "windows", "Windows header " shown " outside platform/windows and platform/win32")
   } else if (name ~ posix) {
     if (from == "bench" || from == "tests" || from == "platform/qt" || from == "platform/posix") next
     finding(file, line, "posix", "system header " shown " outside platform/posix and platform/qt")

@@ -14,8 +14,6 @@ inline constexpr const char* kSettingsFileName = "Lumivel.par";
 // The picture folder when the file names none, and where the dialog falls back
 // to on a system that names no pictures folder of the user's (Windows).
 inline constexpr const char* kDefaultPictureFolder = "C:\\Windows\\";
-// The folder of the user's configuration folder that holds the file.
-inline constexpr const char* kUserSettingsFolderName = "lumivel";
 
 struct Settings {
   Int16 display_interval_ms = 1000;

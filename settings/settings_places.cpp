@@ -26,7 +26,7 @@ std::string HostFolder(const FileSystem& files, const std::string& folder) {
 SettingsPlaces FindSettingsPlaces(const FileSystem& files) {
   SettingsPlaces places{files.ProgramFolder(), std::nullopt};
   if (const std::optional<std::string> config = files.Host().folders.ConfigFolder())
-    places.user_folder = files.ToWindowsPath(*config + kUserSettingsFolderName + "/");
+    places.user_folder = files.ToWindowsPath(*config + files.Host().folders.OwnFolderName() + "/");
   return places;
 }
 

@@ -106,6 +106,8 @@ class MemoryFolders final : public UserFolders {
   std::optional<std::string> ConfigFolder() const override { return config; }
   std::optional<std::string> RuntimeFolder() const override { return runtime; }
   std::optional<std::string> PicturesFolder() const override { return pictures; }
+  // The Linux program's name, as the tests of the settings' places expect.
+  std::string OwnFolderName() const override { return "lumivel"; }
   std::optional<std::string> program, home, config, runtime, pictures;
 };
 

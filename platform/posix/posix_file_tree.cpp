@@ -45,6 +45,7 @@ class ListedEntry final : public FolderEntry {
     if (fstatat(dirfd(dir_), entry_.d_name, &st, 0) != 0) return EntryKind::Other;
     return KindOfMode(st.st_mode);
   }
+  bool Hidden() const override { return entry_.d_name[0] == '.'; }
 
  private:
   DIR* dir_;

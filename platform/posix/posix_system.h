@@ -49,6 +49,7 @@ class PosixUserFolders final : public UserFolders {
   std::optional<std::string> ConfigFolder() const override;
   std::optional<std::string> RuntimeFolder() const override;
   std::optional<std::string> PicturesFolder() const override;
+  std::string OwnFolderName() const override;
 };
 
 // The folder that user-dirs.dirs (as xdg-user-dirs writes it) names by the

@@ -141,6 +141,9 @@ std::optional<std::string> PosixUserFolders::PicturesFolder() const {
   return home;
 }
 
+// As XDG programs name their configuration folders.
+std::string PosixUserFolders::OwnFolderName() const { return "lumivel"; }
+
 std::optional<std::string> UserDirFromFile(std::string_view text, std::string_view key,
                                            const std::optional<std::string>& home) {
   std::optional<std::string> found;

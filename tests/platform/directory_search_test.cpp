@@ -184,6 +184,7 @@ class NotingTree final : public FileTree {
       tree_.kinds_asked.push_back(entry_.name);
       return entry_.kind;
     }
+    bool Hidden() const override { return entry_.name.starts_with('.'); }
 
    private:
     const NotingTree& tree_;

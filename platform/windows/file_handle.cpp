@@ -1,0 +1,93 @@
+#include "platform/windows/file_handle.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/windows/windows_paths.h"
+
+namespace lumivel::windows {
+
+namespace {
+
+// What one ReadFile or WriteFile call is given at most.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+}  // namespace
+
+FileHandle::FileHandle(void* handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+
+FileHandle::~FileHandle() {
+  if (handle_) CloseHandle(handle_);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+std::optional<std::size_t> FileHandle::ReadAt(std::uint64_t offset, void* into,
+                                              std::size_t max_bytes) const {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(handle_, into, static_cast<DWORD>(std::min(max_bytes, kMaxChunk)), &got, &at))
+    return std::size_t(got);
+  if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+  return std::nullopt;
+}
+
+bool FileHandle::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
+    if (!WriteFile(handle_, bytes.data(), chunk, &wrote, nullptr) || wrote == 0) return false;
+    bytes.remove_prefix(wrote);
+  }
+  return true;
+}
+
+bool FileHandle::Close() { return CloseHandle(std::exchange(handle_, nullptr)) != 0; }
+
+OpenedFile OpenRegularFile(const std::string& host_path) {
+  OpenedFile file;
+  const NoDriveDialogs quiet;
+  file.handle = FileHandle(CreateFileW(Win32Path(host_path).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.handle.Valid()) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                         error == ERROR_INVALID_DRIVE;
+    file.failure = missing ? OpenFailure::NotFound : OpenFailure::Unreadable;
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file.handle.Get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(file.handle.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    file.handle = FileHandle();
+    file.failure = OpenFailure::Unreadable;
+    return file;
+  }
+  file.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return file;
+}
+
+NoDriveDialogs::NoDriveDialogs() {
+  DWORD earlier = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &earlier);
+  earlier_ = earlier;
+}
+
+NoDriveDialogs::~NoDriveDialogs() { SetThreadErrorMode(earlier_, nullptr); }
+
+}  // namespace lumivel::windows
