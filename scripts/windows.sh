@@ -126,8 +126,30 @@ start=$(date +%s)
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 DISPLAY='' wineboot -i >/dev/null 2>&1
+# Windows hides by attribute only; Wine would hide every name that starts with a dot.
+DISPLAY='' wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 ||
+  echo "windows.sh: could not show dotted names in the Wine prefix" >&2
 wineserver -w
 Elapsed "making the Wine prefix" "$start"
+
+# A small drive that a test fills up, where this machine lets one be mounted.
+full_volume=$build/full-volume
+UnmountFullVolume() { if mountpoint -q "$full_volume"; then as_root umount "$full_volume"; fi; }
+MakeFullVolume() {
+  [[ $(id -u) -eq 0 ]] || return 0
+  UnmountFullVolume
+  mkdir -p "$full_volume"
+  mount -t tmpfs -o size=256k lumivel-full "$full_volume" 2>/dev/null || return 0
+  trap UnmountFullVolume EXIT
+  local letter
+  for letter in y x w v u; do
+    [[ -e $WINEPREFIX/dosdevices/$letter: ]] && continue
+    ln -s "$full_volume" "$WINEPREFIX/dosdevices/$letter:"
+    export LUMIVEL_TEST_FULL_DRIVE=$letter
+    return 0
+  done
+}
+MakeFullVolume
 
 start=$(date +%s)
 status=0

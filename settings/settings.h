@@ -41,8 +41,9 @@ void WriteSettingsFile(const FileSystem& files, Int16 display_interval,
 // The two folders that may hold the file, in Windows form ending in "\".
 struct SettingsPlaces {
   std::string program_folder;
-  // The user's configuration folder's "lumivel\"; nothing where the system
-  // names none that the program's paths can hold.
+  // The program's own folder in the user's configuration folder (lumivel\ on
+  // Linux, Lumivel\ on Windows); nothing where the system names none that the
+  // program's paths can hold.
   std::optional<std::string> user_folder;
 };
 SettingsPlaces FindSettingsPlaces(const FileSystem& files);

@@ -35,12 +35,15 @@ FileHandle CreateTemporary(const std::string& folder, const std::string& base, s
   return FileHandle();
 }
 
-// Removes the temporary file unless it was moved into place.
+// Removes the temporary file unless it was moved into place, closing it
+// first: a file open without sharing cannot be deleted.
 class TempRemover {
  public:
-  explicit TempRemover(const std::string& path) : path_(path) {}
+  TempRemover(const std::string& path, FileHandle& file) : path_(path), file_(file) {}
   ~TempRemover() {
-    if (!kept_) DeleteFileW(Win32Path(path_).c_str());
+    if (kept_) return;
+    file_ = FileHandle();
+    DeleteFileW(Win32Path(path_).c_str());
   }
   TempRemover(const TempRemover&) = delete;
   TempRemover& operator=(const TempRemover&) = delete;
@@ -48,8 +51,25 @@ class TempRemover {
 
  private:
   const std::string& path_;
+  FileHandle& file_;
   bool kept_ = false;
 };
+
+// Whether the file may be replaced now: ReplaceFileW needs it for reading,
+// writing and deleting, and another program's handle may share none of
+// these. Asked first, since a ReplaceFileW that fails may leave files of its
+// own behind.
+bool CanReplace(const std::wstring& target) {
+  const FileHandle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return file.Valid();
+}
+
+// The attributes a replaced file keeps; Windows' ReplaceFileW keeps them
+// itself, Wine's does not.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 bool IsFolder(const std::string& host_path) {
   const DWORD attributes = GetFileAttributesW(Win32Path(host_path).c_str());
@@ -71,13 +91,17 @@ bool WindowsFileReplacer::Replace(const std::string& host_path, std::string_view
   if (had_file && (earlier & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
   // A link at the place is replaced by the file, never written through.
   const bool replace_in_place = had_file && !(earlier & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (had_file && !CanReplace(target)) return false;
 
   std::string temp;
   FileHandle file = CreateTemporary(folder, base, temp);
   if (!file.Valid()) return false;
-  TempRemover remover(temp);
+  TempRemover remover(temp, file);
   if (!file.WriteAll(bytes) || !FlushFileBuffers(file.Get()) || !file.Close()) return false;
   const std::wstring replacement = Win32Path(temp);
+  if (replace_in_place && (earlier & kKeptAttributes) &&
+      !SetFileAttributesW(replacement.c_str(), earlier & kKeptAttributes))
+    return false;
   const bool moved = replace_in_place
                          ? ReplaceFileW(target.c_str(), replacement.c_str(), nullptr,
                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -101,10 +125,14 @@ bool WindowsFileReplacer::CanCreateFilesIn(const std::string& host_folder) const
 
 bool WindowsFileReplacer::MakeFolders(const std::string& host_folder) const {
   const std::string folder = AsFolder(host_folder);
-  // "C:/" at least, or "//server/share/": the folders below it are made.
-  const std::size_t root_end =
-      folder.starts_with("//") ? folder.find('/', folder.find('/', 2) + 1) : folder.find('/');
-  if (root_end == std::string::npos || root_end < 2) return false;
+  // Below "C:/" or "//server/share/"; a relative path names no folder of its own.
+  std::size_t root_end = std::string::npos;
+  if (folder.size() >= 3 && folder[1] == ':' && folder[2] == '/') {
+    root_end = 2;
+  } else if (folder.starts_with("//") && folder.find('/', 2) != std::string::npos) {
+    root_end = folder.find('/', folder.find('/', 2) + 1);
+  }
+  if (root_end == std::string::npos) return false;
   const NoDriveDialogs quiet;
   // Each folder on the way down; those already there are left as they are.
   for (std::size_t end = folder.find('/', root_end + 1); end != std::string::npos;
