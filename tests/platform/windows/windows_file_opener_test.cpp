@@ -125,9 +125,13 @@ TEST(WindowsOpenerTest, ReadsAtOffsetsFromSeveralThreadsLeaveReadsPlaceAlone) {
     threads.emplace_back([&, t] {
       std::string got(5000, '\0');
       for (std::uint64_t offset = t * 977; offset < bytes.size(); offset += 37 * 1024) {
-        const std::size_t n = reader->ReadAt(offset, got.data(), got.size());
-        const std::size_t want = std::min<std::size_t>(got.size(), bytes.size() - offset);
-        if (n != want || got.compare(0, n, bytes, offset, n) != 0) ++wrong[t];
+        try {
+          const std::size_t n = reader->ReadAt(offset, got.data(), got.size());
+          const std::size_t want = std::min<std::size_t>(got.size(), bytes.size() - offset);
+          if (n != want || got.compare(0, n, bytes, offset, n) != 0) ++wrong[t];
+        } catch (const RuntimeError&) {
+          ++wrong[t];
+        }
       }
     });
   }

@@ -119,11 +119,11 @@ TEST(WindowsReplaceTest, AReaderSeesOneVersionWholeAtEveryMoment) {
       (*bytes == versions[0] || *bytes == versions[1] ? whole : torn)++;
     }
   });
-  for (int i = 1; i <= 100; ++i) {
-    ASSERT_TRUE(Replacer().Replace(path, versions[i % 2])) << "write " << i;
-  }
+  int failed_writes = 0;
+  for (int i = 1; i <= 100; ++i) failed_writes += !Replacer().Replace(path, versions[i % 2]);
   done = true;
   reader.join();
+  EXPECT_EQ(failed_writes, 0) << "a reader that shares the file must not stop the write";
   EXPECT_EQ(torn, 0);
   EXPECT_GT(whole, 0);
   EXPECT_EQ(test::ReadWholeFile(path), versions[0]);
