@@ -24,18 +24,19 @@ std::string Environment(const wchar_t* name) {
   return AsFolder(HostPath(value));
 }
 
-std::string ThisProgram() {
+std::wstring ModulePath() {
   wchar_t path[32768];
   const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
-  return HostPath(std::wstring_view(path, n));
+  return std::wstring(path, n);
 }
+
+std::string ThisProgram() { return HostPath(ModulePath()); }
 
 TEST(WindowsUserFoldersTest, TheSystemsFoldersInTheHostForm) {
   const UserFolders& folders = System().folders;
   const std::optional<std::string> program = folders.ProgramFolder();
   ASSERT_TRUE(program);
-  EXPECT_EQ(*program + ThisProgram().substr(program->size()), ThisProgram());
-  EXPECT_EQ(ThisProgram().find('/', program->size()), std::string::npos);
+  EXPECT_EQ(*program + "test_platform_windows.exe", ThisProgram());
   EXPECT_EQ(folders.HomeFolder(), Environment(L"USERPROFILE"));
   EXPECT_EQ(folders.ConfigFolder(), Environment(L"APPDATA"));
   const struct {
@@ -135,7 +136,7 @@ TEST(WindowsSessionLockChild, ReportsWhetherAnotherCopyRuns) {
 
 int RunChild(const std::string& lock_name) {
   SetEnvironmentVariableW(L"LUMIVEL_TEST_LOCK_NAME", Wide(lock_name).c_str());
-  std::wstring command = L"\"" + Win32Path(ThisProgram()) +
+  std::wstring command = L"\"" + ModulePath() +
                          L"\" --gtest_filter=WindowsSessionLockChild.ReportsWhetherAnotherCopyRuns";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
