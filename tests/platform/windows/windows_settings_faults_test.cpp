@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dispatch.h"
@@ -30,6 +31,11 @@ void WriteEarlier(const FileSystem& files) {
 }
 void WriteLater(const FileSystem& files) {
   WriteSettingsFile(files, 5000, "D:\\Photos\\", 7, 14000);
+}
+
+auto Fields(const Settings& s) {
+  return std::tuple(int(s.display_interval_ms), s.picture_folder, int(s.transition_setting),
+                    int(s.animation_delay));
 }
 
 // The program in a folder of its own, on the system's drives.
@@ -89,6 +95,8 @@ const WriteFailure kWriteFailures[] = {
      }},
 };
 
+void PrintTo(const WriteFailure& f, std::ostream* os) { *os << f.name; }
+
 class WindowsSettingsWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
 
 TEST_P(WindowsSettingsWriteFailure, LeavesTheEarlierFileWholeAndShowsARunTimeError) {
@@ -113,6 +121,23 @@ INSTANTIATE_TEST_SUITE_P(Reliability, WindowsSettingsWriteFailure,
                              n += c == ' ' || c == '-' ? '_' : c;
                            return n;
                          });
+
+// A file another program holds without sharing is there but cannot be read:
+// the defaults, as for a file without read permission on Linux.
+TEST(WindowsSettingsRead, AFileHeldWithoutSharingIsPresentAndGivesTheDefaults) {
+  test::WindowsTempFolder temp;
+  const ProgramFolder program(temp.path());
+  WriteEarlier(program.files);
+  const HANDLE held = CreateFileW(Win32Path(program.SettingsPath()).c_str(), GENERIC_READ, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Settings read{-7, "garbage", -7, -7};
+  EXPECT_TRUE(ReadSettingsFile(program.files, program.files.ProgramFolder(), read));
+  EXPECT_EQ(Fields(read), Fields(Settings{}));
+  CloseHandle(held);
+  EXPECT_TRUE(ReadSettingsFile(program.files, program.files.ProgramFolder(), read));
+  EXPECT_EQ(Fields(read), Fields({3000, "D:\\Anciennes\\", 2, 8000})) << "once it is let go";
+}
 
 // On Windows the read-only attribute of a folder stops no file from being
 // made in it (the shell uses it for folders it customises): the settings are
