@@ -251,9 +251,9 @@ std::string FileSystem::ToHostPath(std::string_view windows_path) const {
 
 std::optional<std::string> FileSystem::ToWindowsPath(std::string_view host_path) const {
   // Absolute: "/home/..." on Linux, "C:/Users/..." on Windows.
-  const bool absolute = !host_path.empty() && (host_path[0] == '/' ||
-                                               (HasDrive(host_path) && host_path.size() > 2 &&
-                                                host_path[2] == '/'));
+  const bool absolute =
+      !host_path.empty() &&
+      (host_path[0] == '/' || (HasDrive(host_path) && host_path.size() > 2 && host_path[2] == '/'));
   if (!absolute) return std::nullopt;
   const std::vector<std::string_view> parts = LexicalComponents(host_path, "/");
 

@@ -161,6 +161,30 @@ TEST_F(PathsTest, ToWindowsPathTakesTheLongestPrefix) {
   EXPECT_EQ(d_only.ToWindowsPath("/etc/passwd"), std::nullopt);
 }
 
+// Drives as the Windows backend gives them, each its own root: host paths
+// there start with the drive ("C:/Photos/a.jpg").
+TEST(DriveFormPathsTest, HostPathsThatStartWithTheirDrive) {
+  const FileSystem files{DriveTable{{{'C', "C:/"}, {'Z', "Z:/"}}}, posix::System()};
+  const HostCase to_host[] = {
+      {"C:\\Photos\\a.jpg", "C:/Photos/a.jpg"},
+      {"c:\\Photos\\", "C:/Photos/"},
+      {"Z:\\tmp\\..\\..\\x", "Z:/x"},
+      {"C:\\", "C:/"},
+  };
+  for (const HostCase& c : to_host) EXPECT_EQ(files.ToHostPath(c.windows), c.host) << c.windows;
+  const WindowsCase to_windows[] = {
+      {"C:/Photos/a.jpg", "C:\\Photos\\a.jpg"},
+      {"C:/Photos/", "C:\\Photos\\"},
+      {"Z:/", "Z:\\"},
+      {"C:", std::nullopt},
+      {"C:Photos", std::nullopt},
+      {"Q:/Photos", std::nullopt},
+      {"Photos/a.jpg", std::nullopt},
+  };
+  for (const WindowsCase& c : to_windows)
+    EXPECT_EQ(files.ToWindowsPath(c.host), c.windows) << c.host;
+}
+
 TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
   const FileSystem files{DriveTable::Default(), posix::System()};
   const std::string folder = files.ProgramFolder();
