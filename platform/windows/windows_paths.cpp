@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/path_parts.h"
 #include "platform/windows/wide_text.h"
 
 namespace lumivel::windows {
@@ -22,11 +23,15 @@ std::wstring Backslashed(std::string_view path) {
 
 }  // namespace
 
+// The long form takes every name as it is: ".", ".." and doubled separators
+// are resolved here, as the system would resolve them in a short path.
 std::wstring Win32Path(std::string_view host_path) {
   if (HasDrive(host_path) && (host_path.size() == 2 || host_path[2] == '/')) {
-    std::wstring path = L"\\\\?\\" + Backslashed(host_path);
-    if (path.size() == 6) path += L'\\';  // "\\?\C:" names no folder
-    return path;
+    std::string path(host_path.substr(0, 2));
+    for (const std::string_view part : LexicalComponents(host_path.substr(2), "/"))
+      (path += '/') += part;
+    if (path.size() == 2 || host_path.back() == '/') path += '/';
+    return L"\\\\?\\" + Backslashed(path);
   }
   if (host_path.starts_with("//") && host_path.size() > 2 && host_path[2] != '/')
     return L"\\\\?\\UNC\\" + Backslashed(host_path.substr(2));

@@ -9,7 +9,8 @@
 
 namespace lumivel::windows {
 
-// The path as a Win32 call takes it: "\\?\C:\..." for a drive path,
+// The path as a Win32 call takes it: "\\?\C:\..." for a drive path, its "."
+// and ".." resolved,
 // "\\?\UNC\server\share\..." for "//server/share/...", other paths with
 // backslashes alone.
 std::wstring Win32Path(std::string_view host_path);

@@ -27,6 +27,8 @@ TEST(Win32PathTest, DrivePathsTakeTheLongFormAndOthersOnlyBackslashes) {
       {"D:", L"\\\\?\\D:\\"},
       {"//server/share/a.jpg", L"\\\\?\\UNC\\server\\share\\a.jpg"},
       {"relative/a.jpg", L"relative\\a.jpg"},
+      {"C:/Photos/./2024//../a.jpg", L"\\\\?\\C:\\Photos\\a.jpg"},
+      {"C:/../Photos/", L"\\\\?\\C:\\Photos\\"},
       {"C:/\xc3\x89t\xc3\xa9/\xf0\x9f\x8c\x84.jpg", L"\\\\?\\C:\\\u00c9t\u00e9\\\U0001F304.jpg"},
   };
   for (const Win32Case& c : cases) EXPECT_EQ(Win32Path(c.host), c.win32) << c.host;
