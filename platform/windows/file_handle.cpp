@@ -14,6 +14,22 @@ namespace {
 // What one ReadFile or WriteFile call is given at most.
 constexpr std::size_t kMaxChunk = 1u << 30;
 
+// An event that resets by hand, for one thread's reads; closed with the thread.
+class ThreadEvent {
+ public:
+  ThreadEvent() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~ThreadEvent() {
+    if (event_) CloseHandle(event_);
+  }
+  ThreadEvent(const ThreadEvent&) = delete;
+  ThreadEvent& operator=(const ThreadEvent&) = delete;
+  bool Valid() const { return event_ != nullptr; }
+  HANDLE Get() const { return event_; }
+
+ private:
+  HANDLE event_;
+};
+
 }  // namespace
 
 FileHandle::FileHandle(void* handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
@@ -35,14 +51,21 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 std::optional<std::size_t> FileHandle::ReadAt(std::uint64_t offset, void* into,
                                               std::size_t max_bytes) const {
+  // Each read waits on an event of its thread's, not on the handle, which
+  // every read of the handle would signal.
+  thread_local const ThreadEvent done;
+  if (!done.Valid()) return std::nullopt;
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  at.hEvent = done.Get();
   DWORD got = 0;
-  if (ReadFile(handle_, into, static_cast<DWORD>(std::min(max_bytes, kMaxChunk)), &got, &at))
-    return std::size_t(got);
-  if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-  return std::nullopt;
+  const DWORD want = static_cast<DWORD>(std::min(max_bytes, kMaxChunk));
+  if (!ReadFile(handle_, into, want, nullptr, &at) && GetLastError() != ERROR_IO_PENDING)
+    return GetLastError() == ERROR_HANDLE_EOF ? std::optional<std::size_t>(0) : std::nullopt;
+  if (!GetOverlappedResult(handle_, &at, &got, TRUE))
+    return GetLastError() == ERROR_HANDLE_EOF ? std::optional<std::size_t>(0) : std::nullopt;
+  return std::size_t(got);
 }
 
 bool FileHandle::WriteAll(std::string_view bytes) {
@@ -60,9 +83,10 @@ bool FileHandle::Close() { return CloseHandle(std::exchange(handle_, nullptr)) !
 OpenedFile OpenRegularFile(const std::string& host_path) {
   OpenedFile file;
   const NoDriveDialogs quiet;
-  file.handle = FileHandle(CreateFileW(Win32Path(host_path).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  file.handle =
+      FileHandle(CreateFileW(Win32Path(host_path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
   if (!file.handle.Valid()) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||

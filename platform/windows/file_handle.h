@@ -22,7 +22,8 @@ class FileHandle {
   bool Valid() const { return handle_ != nullptr; }
   void* Get() const { return handle_; }
   // Up to max_bytes from byte `offset` on, the handle's own position ignored,
-  // so that several threads may read at once; 0 at the end, nothing on an error.
+  // so that several threads may read at once (at the same time, for a handle
+  // opened for overlapped reads); 0 at the end, nothing on an error.
   std::optional<std::size_t> ReadAt(std::uint64_t offset, void* into, std::size_t max_bytes) const;
   // Every byte at the handle's position.
   bool WriteAll(std::string_view bytes);
@@ -43,8 +44,9 @@ struct OpenedFile {
 
 // A file on a disk opened for reading, shared for reading, writing and
 // deleting, so that another program may still change, rename or delete it
-// while it is read. A missing file (or folder on the way) is NotFound; one
-// that cannot be opened (a sharing violation too), or no file on a disk, is
+// while it is read; for overlapped reads, which Windows does not queue one
+// behind the other as it does a handle's plain reads. A missing file (or folder on the way) is
+// NotFound; one that cannot be opened (a sharing violation too), or no file on a disk, is
 // Unreadable.
 OpenedFile OpenRegularFile(const std::string& host_path);
 

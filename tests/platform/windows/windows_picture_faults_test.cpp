@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/picture_file.h"
+#include "platform/pixel_pool.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"
 #include "tests/support/picture_writer_fixture.h"
@@ -130,6 +131,34 @@ TEST(WindowsPictureFaults, APictureOthersHoldIsReadWhereTheirSharingAllowsIt) {
       ExpectThePicture(picture, c.what);
     }
   }
+}
+
+// A large BMP decodes in bands, each thread reading its rows at their offset
+// through the same handle at the same time: every row lands where it belongs.
+TEST(WindowsPictureReads, BandsReadAtTheSameTimeGiveEveryRowItsPlace) {
+  test::RgbImage image(1500, 1000);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.At(x, y) = test::Rgb(y % 251, x % 241, (x + y) % 239);
+  test::WindowsTempFolder temp;
+  const std::string path = temp.Write("large.bmp", test::BmpBytes(image));
+  const FileSystem files(Drives(), System());
+  const std::unique_ptr<PictureDecoder> decoder =
+      MakePictureDecoder(Opener(), std::make_shared<PixelPool>(), BandSplit{8, 64 * 1024});
+  const PicturePtr picture =
+      LoadPictureFile(files, *decoder, files.ToWindowsPath(path).value_or("?"));
+  ASSERT_TRUE(picture);
+  picture->DecodeParts({PixelRect{0, 0, image.width, image.height}});
+  int wrong_rows = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if ((picture->Pixel(x, y) | 0xFF000000u) != image.Pixel(x, y)) {
+        ++wrong_rows;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(wrong_rows, 0);
 }
 
 }  // namespace
