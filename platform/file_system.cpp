@@ -141,7 +141,14 @@ std::string StoredName(const FileSystem& files, const FolderLocation& parent, st
   for (const std::string& name : names) {
     if (UpperCase(name) == upper) return name;
   }
-  if (files.FolderExists(parent.Folder() + std::string(part) + "\\")) return std::string(part);
+  // A hidden folder by its exact name: where the file system ignores letter
+  // case, it would open the folder by any of its spellings.
+  bool stored = false;
+  files.Host().tree.List(files.ToHostPath(parent.Folder()), [&](const FolderEntry& entry) {
+    stored = entry.Name() == part && entry.Kind() == EntryKind::Folder;
+    return !stored;
+  });
+  if (stored) return std::string(part);
   throw RuntimeError("chemin introuvable : " + std::string(path));
 }
 

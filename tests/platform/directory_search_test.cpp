@@ -16,8 +16,8 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/file_tree.h"
+#include "platform/real_system.h"
 #include "tests/support/file_fixture.h"
-#include "platform/posix/posix_system.h"
 
 namespace lumivel {
 namespace {
@@ -57,7 +57,7 @@ class DirectorySearchTest : public ::testing::Test {
   test::TempDir temp_;
   std::string photos_;
   FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d/"}}},
-                    posix::System()};
+                    RealHostSystem()};
 };
 
 struct SearchCase {
@@ -146,7 +146,7 @@ TEST_F(DirectorySearchTest, FolderExists) {
 
 TEST_F(DirectorySearchTest, DriveFolderReachedThroughALinkIsFoundByItsRealPlaceToo) {
   fs::create_directory_symlink(temp_.path() + "/d", temp_.path() + "/link-to-d");
-  const FileSystem linked{DriveTable{{{'D', temp_.path() + "/link-to-d"}}}, posix::System()};
+  const FileSystem linked{DriveTable{{{'D', temp_.path() + "/link-to-d"}}}, RealHostSystem()};
   EXPECT_EQ(linked.ToWindowsPath(temp_.path() + "/link-to-d/Photos/"), "D:\\Photos\\");
   EXPECT_EQ(linked.ToWindowsPath(photos_ + "/b.bmp"), "D:\\Photos\\b.bmp");
   EXPECT_EQ(linked.ToWindowsPath(temp_.path() + "/c"), std::nullopt);
@@ -201,7 +201,7 @@ TEST(DirectorySearchLookupsTest, KindsOfMatchingVisibleNamesOnlyAndNothingPastTh
                          {"sub.jpg", EntryKind::Folder},
                          {"b.jpg", EntryKind::File},
                          {"c.jpg", EntryKind::File}});
-  const HostSystem& real = posix::System();
+  const HostSystem& real = RealHostSystem();
   const FileSystem files{DriveTable{{{'C', "/pictures"}}},
                          HostSystem{tree, real.reader, real.replacer, real.identity, real.folders}};
   EXPECT_EQ(files.DirectorySearch("C:\\*.jpg", 2), (Names{"a.jpg", "b.jpg"}));

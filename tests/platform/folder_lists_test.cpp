@@ -9,7 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "tests/support/file_fixture.h"
 
 namespace lumivel {
@@ -24,6 +24,7 @@ class FolderListsTest : public ::testing::Test {
     temp_.MakeDir("c");
     for (const char* folder : {"Photos/Été/Sub", "Photos/Autres", "Photos/.cache", "Twin", "twin"})
       temp_.MakeDir("d/" + std::string(folder));
+    test::MakeHidden(temp_.File("d/Photos/.cache"));
     temp_.Write("d/Photos/a.jpg", "x");
   }
 
@@ -31,13 +32,15 @@ class FolderListsTest : public ::testing::Test {
   FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"},
                                 {'D', temp_.path() + "/d"},
                                 {'E', temp_.path() + "/e-absent"}}},
-                    posix::System()};
+                    RealHostSystem()};
 };
 
 struct ResolveCase {
   const char* path;
   const char* resolved;  // the location's Path(), or the error's text
   bool readable = true;
+  // Where names differ only in capitals, only the first of "Twin" and "twin" is made.
+  const char* resolved_ignoring_case = nullptr;  // when not the same
 };
 
 TEST_F(FolderListsTest, ResolvesTypedPathsToTheFoldersAsStored) {
@@ -51,7 +54,7 @@ TEST_F(FolderListsTest, ResolvesTypedPathsToTheFoldersAsStored) {
       {"D:", "D:\\"},
       {"D:\\", "D:\\"},
       // The name as typed wins over a folder that differs only in capitals.
-      {"D:\\twin", "D:\\twin"},
+      {"D:\\twin", "D:\\twin", true, "D:\\Twin"},
       {"D:\\Twin", "D:\\Twin"},
       {"D:\\TWIN", "D:\\Twin"},
       // A hidden folder is found by its exact name only.
@@ -70,12 +73,14 @@ TEST_F(FolderListsTest, ResolvesTypedPathsToTheFoldersAsStored) {
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.path);
+    const char* resolved =
+        test::kNamesIgnoreCase && c.resolved_ignoring_case ? c.resolved_ignoring_case : c.resolved;
     try {
       const FolderLocation at = files_.ResolveFolder(c.path);
-      EXPECT_EQ(at.Path(), c.resolved);
+      EXPECT_EQ(at.Path(), resolved);
       EXPECT_EQ(at.readable, c.readable);
     } catch (const RuntimeError& e) {
-      EXPECT_EQ(std::string(e.what()), c.resolved);
+      EXPECT_EQ(std::string(e.what()), resolved);
     }
   }
 }
@@ -112,27 +117,34 @@ struct FilesCase {
   const char* folder;
   const char* patterns;
   Names names;
+  // Where names differ only in capitals, "a.jpg" and "été.jpg" were
+  // made first and the names in other capitals wrote into them.
+  Names names_ignoring_case;
 };
 
 TEST_F(FolderListsTest, ListsFilesSortedIgnoringCaseThenByBytesEachOnce) {
   for (const char* name : {"b.jpg", "a.jpg", "A.JPG", "c.bmp", "B.bmp", "été.jpg", "Été.jpg",
                            "zz.jpg", ".h.jpg", "d.png"})
     temp_.Write("d/Files/" + std::string(name), "x");
+  test::MakeHidden(temp_.File("d/Files/.h.jpg"));
   temp_.MakeDir("d/Files/e.jpg");
   const Names all = {"A.JPG", "a.jpg", "B.bmp", "b.jpg", "c.bmp", "zz.jpg", "Été.jpg", "été.jpg"};
+  const Names all_once = {"a.jpg", "B.bmp", "b.jpg", "c.bmp", "zz.jpg", "été.jpg"};
   const FilesCase cases[] = {
-      {"D:\\Files", "*.bmp;*.jpg", all},
-      {"D:\\Files\\", "*.bmp;*.jpg", all},
+      {"D:\\Files", "*.bmp;*.jpg", all, all_once},
+      {"D:\\Files\\", "*.bmp;*.jpg", all, all_once},
       {"D:\\Files",
        "*.jpg;*.JPG;*.bmp;*",
-       {"A.JPG", "a.jpg", "B.bmp", "b.jpg", "c.bmp", "d.png", "zz.jpg", "Été.jpg", "été.jpg"}},
-      {"D:\\Files", "*.png", {"d.png"}},
-      {"D:\\Files", "", {}},
-      {"D:\\Missing", "*.jpg", {}},
-      {"", "*.jpg", {}},
+       {"A.JPG", "a.jpg", "B.bmp", "b.jpg", "c.bmp", "d.png", "zz.jpg", "Été.jpg", "été.jpg"},
+       {"a.jpg", "B.bmp", "b.jpg", "c.bmp", "d.png", "zz.jpg", "été.jpg"}},
+      {"D:\\Files", "*.png", {"d.png"}, {"d.png"}},
+      {"D:\\Files", "", {}, {}},
+      {"D:\\Missing", "*.jpg", {}, {}},
+      {"", "*.jpg", {}, {}},
   };
   for (const FilesCase& c : cases) {
-    EXPECT_EQ(files_.ListFiles(c.folder, SplitPatternList(c.patterns)), c.names)
+    EXPECT_EQ(files_.ListFiles(c.folder, SplitPatternList(c.patterns)),
+              test::kNamesIgnoreCase ? c.names_ignoring_case : c.names)
         << c.folder << " " << c.patterns;
   }
   EXPECT_THROW(files_.ListFiles("F:\\", {"*.jpg"}), RuntimeError);

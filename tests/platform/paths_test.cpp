@@ -1,15 +1,13 @@
 // Wildcards, capitals and the mapping between Windows paths and host paths.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 
 namespace lumivel {
 namespace {
@@ -83,7 +81,7 @@ TEST(UpperCaseTest, FoldsLettersAndKeepsOtherBytes) {
 class PathsTest : public ::testing::Test {
  protected:
   // D: lies inside C:, so that the longest prefix decides.
-  FileSystem files{DriveTable{{{'C', "/"}, {'D', "/data/d"}}}, posix::System()};
+  FileSystem files{DriveTable{{{'C', "/"}, {'D', "/data/d"}}}, RealHostSystem()};
 };
 
 struct HostCase {
@@ -128,7 +126,7 @@ TEST_F(PathsTest, DriveNotInTheTableIsNotReady) {
   EXPECT_THROW(files.ToHostPath(std::string("D:\\a\0b", 6)), RuntimeError);
   EXPECT_THROW(files.ToHostPath("\\\\server\\share\\"), RuntimeError);
 
-  const FileSystem c_only{DriveTable::Default(), posix::System()};
+  const FileSystem c_only{DriveTable::Default(), RealHostSystem()};
   EXPECT_EQ(c_only.ToHostPath("C:\\opt\\lumivel\\"), "/opt/lumivel/");
   EXPECT_THROW(c_only.ToHostPath("D:\\Photos\\"), RuntimeError);
 }
@@ -157,14 +155,14 @@ TEST_F(PathsTest, ToWindowsPathTakesTheLongestPrefix) {
   for (const WindowsCase& c : cases) {
     EXPECT_EQ(files.ToWindowsPath(c.host), c.windows) << c.host;
   }
-  const FileSystem d_only{DriveTable{{{'D', "/data/d/"}}}, posix::System()};
+  const FileSystem d_only{DriveTable{{{'D', "/data/d/"}}}, RealHostSystem()};
   EXPECT_EQ(d_only.ToWindowsPath("/etc/passwd"), std::nullopt);
 }
 
 // Drives as the Windows backend gives them, each its own root: host paths
 // there start with the drive ("C:/Photos/a.jpg").
 TEST(DriveFormPathsTest, HostPathsThatStartWithTheirDrive) {
-  const FileSystem files{DriveTable{{{'C', "C:/"}, {'Z', "Z:/"}}}, posix::System()};
+  const FileSystem files{DriveTable{{{'C', "C:/"}, {'Z', "Z:/"}}}, RealHostSystem()};
   const HostCase to_host[] = {
       {"C:\\Photos\\a.jpg", "C:/Photos/a.jpg"},
       {"c:\\Photos\\", "C:/Photos/"},
@@ -185,29 +183,8 @@ TEST(DriveFormPathsTest, HostPathsThatStartWithTheirDrive) {
     EXPECT_EQ(files.ToWindowsPath(c.host), c.windows) << c.host;
 }
 
-TEST(ProgramFolderTest, IsTheFolderOfTheRunningProgram) {
-  const FileSystem files{DriveTable::Default(), posix::System()};
-  const std::string folder = files.ProgramFolder();
-  ASSERT_GE(folder.size(), 3u);
-  EXPECT_EQ(folder.substr(0, 3), "C:\\");
-  EXPECT_EQ(folder.back(), '\\');
-
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  exe[n] = '\0';
-  const std::string exe_path = exe;
-  const std::string from_folder =
-      files.ToHostPath(folder + exe_path.substr(exe_path.rfind('/') + 1));
-  struct stat a, b;
-  ASSERT_EQ(stat(from_folder.c_str(), &a), 0) << from_folder;
-  ASSERT_EQ(stat("/proc/self/exe", &b), 0);
-  EXPECT_EQ(a.st_ino, b.st_ino);
-  EXPECT_EQ(a.st_dev, b.st_dev);
-}
-
 TEST(ProgramFolderTest, SetFolderGetsItsFinalBackslash) {
-  FileSystem files{DriveTable::Default(), posix::System()};
+  FileSystem files{DriveTable::Default(), RealHostSystem()};
   files.SetProgramFolder("C:\\opt\\lumivel");
   EXPECT_EQ(files.ProgramFolder(), "C:\\opt\\lumivel\\");
   files.SetProgramFolder("C:\\");

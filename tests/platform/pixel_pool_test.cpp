@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/decode/picture_decoder.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel {
@@ -24,7 +24,7 @@ TEST(PixelPool, ThePictureThatIsGoneLendsItsMemoryToTheNext) {
   };
   folder.Put("dark.bmp", flat('\x40'));
   folder.Put("grey.bmp", flat('\x20'));
-  const auto decoder = MakePictureDecoder(posix::Opener(), pool);
+  const auto decoder = MakePictureDecoder(RealFileOpener(), pool);
   PicturePtr first = decoder->Decode(folder.HostPath("dark.bmp"), "dark.bmp");
   const std::uint32_t* memory = first->Row(0);
   first.reset();

@@ -2,8 +2,6 @@
 // writer produces, and the way back from one to the other.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "platform/utf8.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"
@@ -59,7 +57,7 @@ class SettingsFileTest : public ::testing::Test {
   test::TempDir temp_;
   std::string app_dir_;
   FileSystem files_{DriveTable{{{'C', temp_.path() + "/c"}, {'D', temp_.path() + "/d"}}},
-                    posix::System()};
+                    RealHostSystem()};
 };
 
 using Setup = std::function<void(const std::string& app_dir)>;
@@ -74,8 +72,9 @@ struct ReadCase {
   Setup setup;
   bool present;
   Settings expected;
-  bool needs_non_root = false;
+  bool needs_permission_bits = false;
   const char* app_folder = "C:\\Lumivel\\";
+  bool needs_links = false;
 };
 
 const std::string kExample = " 8000 \r\nD:\\Photos\\\r\n7\r\n 14000 \r\n";
@@ -105,7 +104,7 @@ TEST_F(SettingsFileTest, ReadsEveryKindOfFile) {
          std::ofstream(dir + "/real", std::ios::binary) << kExample;
          fs::create_symlink(dir + "/real", dir + "/Lumivel.par");
        },
-       true, kExampleSettings},
+       true, kExampleSettings, false, "C:\\Lumivel\\", true},
       {"app folder without its backslash: another name is found",
        [](const std::string& dir) {
          std::ofstream(dir + "/Lumivel.par", std::ios::binary) << kExample;
@@ -210,18 +209,19 @@ TEST_F(SettingsFileTest, ReadsEveryKindOfFile) {
       {"a file that cannot be opened",
        [](const std::string& dir) {
          std::ofstream(dir + "/Lumivel.par", std::ios::binary) << kExample;
-         chmod((dir + "/Lumivel.par").c_str(), 0);
+         fs::permissions(dir + "/Lumivel.par", fs::perms::none);
        },
        true,
        {},
        true},
   };
   for (const ReadCase& c : cases) {
-    if (c.needs_non_root && geteuid() == 0) continue;  // permission bits do not stop root
+    if (c.needs_permission_bits && !test::PermissionBitsStopThisProcess()) continue;
+    if (c.needs_links && !test::kAnyoneMakesLinks) continue;
     test::TempDir temp;
     const std::string app_dir = temp.MakeDir("c/Lumivel");
     c.setup(app_dir);
-    const FileSystem files{DriveTable{{{'C', temp.path() + "/c"}}}, posix::System()};
+    const FileSystem files{DriveTable{{{'C', temp.path() + "/c"}}}, RealHostSystem()};
     Settings read{-7, "garbage", -7, -7};
     EXPECT_EQ(ReadSettingsFile(files, c.app_folder, read), c.present) << c.name;
     EXPECT_EQ(read, c.expected) << c.name;
@@ -269,7 +269,12 @@ TEST_F(SettingsFileTest, WriterKeepsTheNameOfAnExistingFile) {
   std::ofstream(app_dir_ + "/LUMIVEL.PAR", std::ios::binary) << "old";
   WriteSettingsFile(files_, 8000, "D:\\Photos\\", 7, 14000);
   EXPECT_EQ(test::ReadAll(app_dir_ + "/LUMIVEL.PAR"), kExample);
-  EXPECT_FALSE(fs::exists(app_dir_ + "/Lumivel.par"));
+  // No second file in other capitals beside it (on Windows it could not be there
+  // anyway, and Lumivel.par opens LUMIVEL.PAR).
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(test::FsPath(app_dir_)))
+    names.push_back(test::HostPathText(entry.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"LUMIVEL.PAR"});
 }
 
 TEST_F(SettingsFileTest, EveryDialogPositionComesBack) {
@@ -314,7 +319,7 @@ struct FailedWrite {
   const char* program_folder;
   const char* image_folder;
   const char* message;
-  bool needs_non_root = false;
+  bool needs_permission_bits = false;
 };
 
 TEST_F(SettingsFileTest, FailedWriteLeavesTheEarlierFile) {
@@ -335,10 +340,12 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheEarlierFile) {
   std::ofstream(app_dir_ + "/Lumivel.par", std::ios::binary) << earlier;
   temp_.MakeDir("c/Folder/Lumivel.par");
   temp_.Write("c/ReadOnly/Lumivel.par", earlier);
-  chmod(temp_.File("c/ReadOnly").c_str(), 0555);
+  fs::permissions(temp_.File("c/ReadOnly"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 
   for (const FailedWrite& f : failures) {
-    if (f.needs_non_root && geteuid() == 0) continue;  // permission bits do not stop root
+    if (f.needs_permission_bits && !test::PermissionBitsStopThisProcess()) continue;
     files_.SetProgramFolder(f.program_folder);
     try {
       WriteSettingsFile(files_, 1000, f.image_folder, 0, 2000);
@@ -353,7 +360,7 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheEarlierFile) {
             1);
   EXPECT_EQ(std::distance(fs::directory_iterator(app_dir_), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists(temp_.File("c/Missing")));
-  if (geteuid() != 0) {
+  if (test::PermissionBitsStopThisProcess()) {
     EXPECT_EQ(test::ReadAll(temp_.File("c/ReadOnly/Lumivel.par")), earlier);
   }
 }

@@ -23,7 +23,7 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/process_fixture.h"
@@ -47,7 +47,7 @@ const Values kLater = {5000, "D:\\Photos\\", 7, 14000,
 // Drive C: in a folder, the program in C:\prog\.
 struct ProgramFolder {
   explicit ProgramFolder(const std::string& c_root)
-      : files(DriveTable{{{'C', c_root + "/"}}}, posix::System()),
+      : files(DriveTable{{{'C', c_root + "/"}}}, RealHostSystem()),
         settings_path(c_root + "/prog/Lumivel.par") {
     fs::create_directories(c_root + "/prog");
     files.SetProgramFolder("C:\\prog\\");

@@ -2,10 +2,10 @@
 // 32,766 names and the show goes round those. Start-up is measured and printed.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -14,6 +14,7 @@
 namespace lumivel {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ShowHarness;
 
 constexpr int kJpegNames = 20000, kBitmapNames = 20000;
@@ -34,7 +35,7 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
   char name[64];
   for (int i = 0; i < kJpegNames + kBitmapNames; ++i) {
     std::snprintf(name, sizeof name, "/d/Photos/p%05d.%s", i, i < kJpegNames ? "jpg" : "bmp");
-    ASSERT_EQ(link(one.c_str(), (h.root.path() + name).c_str()), 0) << name;
+    fs::create_hard_link(test::FsPath(one), test::FsPath(h.root.path() + name));
   }
 
   const auto start = std::chrono::steady_clock::now();

@@ -1,45 +1,66 @@
 #include "tests/support/file_fixture.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace lumivel::test {
 
+namespace fs = std::filesystem;
+
+fs::path FsPath(const std::string& host_path) {
+  return fs::path(std::u8string(host_path.begin(), host_path.end()));
+}
+
+std::string HostPathText(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "lumivel-test-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
+  const fs::path base = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path folder = base / ("lumivel-test-" + std::to_string(random() % 1000000000));
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) {
+      // For the user alone, as a runtime folder must be.
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+      path_ = HostFolderForm(HostPathText(fs::canonical(folder)));
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be made under " + HostPathText(base));
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
+  const fs::path root = FsPath(path_);
   // Tests may leave folders without permissions; give them back first.
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           path_, std::filesystem::directory_options::skip_permission_denied, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           root, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root, ec);
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::filesystem::path p = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(p.parent_path());
+  const fs::path p = FsPath(File(name));
+  fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
-  return p.string();
+  return HostPathText(p);
 }
 
 std::string TempDir::MakeDir(const std::string& name) const {
-  const std::filesystem::path p = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(p);
-  return p.string();
+  const fs::path p = FsPath(File(name));
+  fs::create_directories(p);
+  return HostPathText(p);
 }
 
 SavedEnvironment::SavedEnvironment(const std::vector<std::string>& names) {
@@ -54,15 +75,11 @@ SavedEnvironment::~SavedEnvironment() {
 }
 
 void SavedEnvironment::Set(const std::string& name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
+  SetEnvironment(name, value);
 }
 
 std::string ReadAll(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
+  std::ifstream in(FsPath(host_path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -46,20 +46,6 @@ class BitWriter {
   int filled_ = 0;
 };
 
-long long StatusField(const char* name) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(name, 0) == 0) {
-      std::istringstream fields(line.substr(std::string(name).size()));
-      long long kb = 0;
-      fields >> kb;
-      return kb * 1024;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string MakeFlatJpeg(const FlatJpeg& layout) {
@@ -249,19 +235,11 @@ std::string MakePng(int width, int height, std::uint32_t rgb) {
   return png;
 }
 
-long long PeakResidentBytes() { return StatusField("VmHWM:"); }
-long long ResidentBytes() { return StatusField("VmRSS:"); }
-
 PixelRows RowsOf(const Picture& picture) {
   PixelRows rows(std::size_t(picture.HeightPixels()));
   for (int y = 0; y < picture.HeightPixels(); ++y)
     for (int x = 0; x < picture.WidthPixels(); ++x) rows[y].push_back(picture.Pixel(x, y));
   return rows;
-}
-
-void ResetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
 }
 
 }  // namespace lumivel::test

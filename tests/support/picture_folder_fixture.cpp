@@ -1,12 +1,12 @@
 #include "platform/decode/picture_decoder.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {
 
 PictureFolder::PictureFolder()
-    : files_(DriveTable{{{'C', dir_.path() + "/"}}}, posix::System()),
-      decoder_(MakePictureDecoder(posix::Opener())) {}
+    : files_(DriveTable{{{'C', dir_.path() + "/"}}}, RealHostSystem()),
+      decoder_(MakePictureDecoder(RealFileOpener())) {}
 
 std::string PictureFolder::Put(const std::string& name, const std::string& bytes) const {
   dir_.Write("photos/" + name, bytes);

@@ -1,6 +1,6 @@
 #include "tests/support/stalling_files_fixture.h"
 
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 
 namespace lumivel::test {
 
@@ -25,7 +25,7 @@ class Tree final : public FileTree {
 
  private:
   const StallingFiles& files_;
-  const FileTree& real_ = posix::System().tree;
+  const FileTree& real_ = RealHostSystem().tree;
 };
 
 class Reader final : public FileReader {
@@ -34,7 +34,7 @@ class Reader final : public FileReader {
   std::optional<std::string> ReadBytes(const std::string& host_path,
                                        std::size_t max_bytes) const override {
     files_.Pass(host_path, Stalled::Opens);
-    return posix::System().reader.ReadBytes(host_path, max_bytes);
+    return RealHostSystem().reader.ReadBytes(host_path, max_bytes);
   }
 
  private:
@@ -47,11 +47,11 @@ class Identity final : public FileIdentity {
   std::optional<std::string> WholeContents(const std::string& host_path,
                                            std::size_t max_bytes) const override {
     files_.Pass(host_path, Stalled::Opens);
-    return posix::System().identity.WholeContents(host_path, max_bytes);
+    return RealHostSystem().identity.WholeContents(host_path, max_bytes);
   }
   bool StillHolds(const std::string& host_path, std::string_view bytes) const override {
     files_.Pass(host_path, Stalled::Opens);
-    return posix::System().identity.StillHolds(host_path, bytes);
+    return RealHostSystem().identity.StillHolds(host_path, bytes);
   }
 
  private:
@@ -64,7 +64,7 @@ class Opener final : public FileOpener {
   std::unique_ptr<ByteReader> Open(const std::string& host_path,
                                    const std::string& shown_name) const override {
     files_.Pass(host_path, Stalled::Opens);
-    return posix::Opener().Open(host_path, shown_name);
+    return RealFileOpener().Open(host_path, shown_name);
   }
 
  private:

@@ -21,7 +21,7 @@
 #include "platform/decode/decode_support.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/errors.h"
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/picture_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
@@ -319,7 +319,7 @@ TEST(BmpBands, AFileOnDiskCutWhileItsBandsAreReadGivesTheRowsLeft) {
     SCOPED_TRACE(cut_to);
     folder.Write("cut.bmp", whole);
     const std::string path = folder.File("cut.bmp");
-    CutOnFirstReadAt reader(posix::Opener().Open(path, "cut.bmp"), path, cut_to);
+    CutOnFirstReadAt reader(RealFileOpener().Open(path, "cut.bmp"), path, cut_to);
     ASSERT_TRUE(reader.ReadsAt());
     BandWorkers workers(4, 1);
     EXPECT_EQ(Banded(reader, workers), OneThread(whole.substr(0, cut_to)));
@@ -330,8 +330,8 @@ TEST(BmpBands, AFileOnDiskCutWhileItsBandsAreReadGivesTheRowsLeft) {
 // against the same kept to one thread.
 TEST(BmpBands, TheDecoderGivesTheOneThreadsPicturesFromFilesAndFromItsBytesInParts) {
   const test::TempDir folder;
-  const auto banded = MakePictureDecoder(posix::Opener(), nullptr, {3, 1});
-  const auto one_thread = MakePictureDecoder(posix::Opener(), nullptr, {1, 0});
+  const auto banded = MakePictureDecoder(RealFileOpener(), nullptr, {3, 1});
+  const auto one_thread = MakePictureDecoder(RealFileOpener(), nullptr, {1, 0});
   for (const Kind& kind : {kKinds[5], kKinds[6], kKinds[3]})
     for (const bool top_down : {false, true}) {
       SCOPED_TRACE(std::string(kind.what) + (top_down ? ", top down" : ""));
@@ -354,7 +354,7 @@ TEST(PosixFileReader, ReadsAtAPositionWithoutMovingItsReads) {
   std::string bytes(10000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31 + 7);
   folder.Write("f", bytes);
-  const auto reader = posix::Opener().Open(folder.File("f"), "f");
+  const auto reader = RealFileOpener().Open(folder.File("f"), "f");
   ASSERT_TRUE(reader->ReadsAt());
   char first[100];
   ASSERT_EQ(reader->Read(first, sizeof first), sizeof first);

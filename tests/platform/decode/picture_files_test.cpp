@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/posix/posix_system.h"
+#include "platform/real_system.h"
 #include "tests/platform/decode/decode_fixture.h"
 #include "tests/support/file_fixture.h"
 
@@ -431,7 +431,7 @@ TEST(PictureFiles, EachGivesItsPixelsOrItsError) {
   TempDir folder;
   for (std::size_t i = 0; i < cases.size(); ++i)
     folder.Write("f" + std::to_string(i), cases[i].bytes);
-  const auto decoder = MakePictureDecoder(posix::Opener());
+  const auto decoder = MakePictureDecoder(RealFileOpener());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const FileCase& c = cases[i];
     SCOPED_TRACE(c.what);
