@@ -2,8 +2,6 @@
 // drive table of the test's own: C: and D: in a temporary folder.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,17 +35,29 @@ class DirectorySearchTest : public ::testing::Test {
     temp_.MakeDir("c");
     for (const char* name : {"b.bmp", "a.JPG", "c.jpg", ".d.jpg"})
       temp_.Write("d/Photos/" + std::string(name), "x");
+    test::MakeHidden(photos_ + "/.d.jpg");
     // None of these is an ordinary file with a Windows name.
     temp_.MakeDir("d/Photos/e.jpg");
-    fs::create_directory_symlink(temp_.path() + "/d", photos_ + "/f.jpg");
-    fs::create_symlink(photos_ + "/missing", photos_ + "/h.jpg");
-    mkfifo((photos_ + "/p.jpg").c_str(), 0600);
-    for (const char* name :
-         {"\xFF\xFE.jpg", "tab\t.jpg", "back\\slash.jpg", "what?.jpg", "a:b.jpg"}) {
-      temp_.Write("d/Photos/" + std::string(name), "x");
+    if (test::kAnyoneMakesLinks) {
+      fs::create_directory_symlink(temp_.path() + "/d", photos_ + "/f.jpg");
+      fs::create_symlink(photos_ + "/missing", photos_ + "/h.jpg");
     }
-    // A link to an ordinary file is found.
-    fs::create_symlink(photos_ + "/c.jpg", photos_ + "/g.jpg");
+    if (test::kFilesHoldFifos) {
+      EXPECT_TRUE(test::MakeFifo(photos_ + "/p.jpg"));
+    }
+    if (test::kNamesHoldAnyByte) {
+      for (const char* name :
+           {"\xFF\xFE.jpg", "tab\t.jpg", "back\\slash.jpg", "what?.jpg", "a:b.jpg"}) {
+        temp_.Write("d/Photos/" + std::string(name), "x");
+      }
+    }
+    // A link to an ordinary file is found; where links cannot be made, an
+    // ordinary file stands for it, so that the same names are found.
+    if (test::kAnyoneMakesLinks) {
+      fs::create_symlink(photos_ + "/c.jpg", photos_ + "/g.jpg");
+    } else {
+      temp_.Write("d/Photos/g.jpg", "x");
+    }
 
     for (const char* name : {"Photos1.jpg", "photos2.JPG", "Other.jpg", "Photos3.bmp"}) {
       temp_.Write("d/" + std::string(name), "x");
@@ -93,8 +103,8 @@ TEST_F(DirectorySearchTest, FindsOrdinaryFilesByPattern) {
 
 TEST_F(DirectorySearchTest, KeepsTheOrderOfTheFolderAndStopsAtTheCap) {
   Names listed;
-  for (const auto& entry : fs::directory_iterator(photos_)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : fs::directory_iterator(test::FsPath(photos_))) {
+    const std::string name = test::HostPathText(entry.path().filename());
     if (name == "a.JPG" || name == "b.bmp" || name == "c.jpg" || name == "g.jpg")
       listed.push_back(name);
   }
@@ -104,8 +114,9 @@ TEST_F(DirectorySearchTest, KeepsTheOrderOfTheFolderAndStopsAtTheCap) {
 }
 
 TEST_F(DirectorySearchTest, UnreadableFolderGivesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  ASSERT_EQ(chmod(photos_.c_str(), 0), 0);
+  if (!test::PermissionBitsStopThisProcess())
+    GTEST_SKIP() << "permission bits do not stop root, nor anyone on Windows";
+  fs::permissions(test::FsPath(photos_), fs::perms::none);
   EXPECT_EQ(files_.DirectorySearch("D:\\Photos\\*.jpg"), Names{});
 }
 
@@ -123,9 +134,17 @@ TEST_F(DirectorySearchTest, DriveNotReadyIsARunTimeError) {
 TEST_F(DirectorySearchTest, ListsFoldersSortedWithoutHiddenOnes) {
   for (const char* name : {"beta", "Alpha", ".cache", "Été", "zulu"})
     temp_.MakeDir("d/Tree/" + std::string(name));
+  test::MakeHidden(temp_.File("d/Tree/.cache"));
   temp_.Write("d/Tree/file", "x");
-  fs::create_directory_symlink(photos_, temp_.path() + "/d/Tree/Gamma");
-  fs::create_symlink(temp_.path() + "/d/Tree/file", temp_.path() + "/d/Tree/link-to-file");
+  // A link to a folder is listed, one to a file is not; where links cannot be
+  // made, a folder and a file stand for them.
+  if (test::kAnyoneMakesLinks) {
+    fs::create_directory_symlink(photos_, temp_.path() + "/d/Tree/Gamma");
+    fs::create_symlink(temp_.path() + "/d/Tree/file", temp_.path() + "/d/Tree/link-to-file");
+  } else {
+    temp_.MakeDir("d/Tree/Gamma");
+    temp_.Write("d/Tree/link-to-file", "x");
+  }
 
   EXPECT_EQ(files_.ListFolders("D:\\Tree\\"), (Names{"Alpha", "beta", "Été", "Gamma", "zulu"}));
   EXPECT_EQ(files_.ListFolders("D:\\Tree"), files_.ListFolders("D:\\Tree\\"));
@@ -137,7 +156,8 @@ TEST_F(DirectorySearchTest, FolderExists) {
   EXPECT_TRUE(files_.FolderExists("D:\\Photos\\"));
   EXPECT_TRUE(files_.FolderExists("D:\\Photos"));
   EXPECT_TRUE(files_.FolderExists("D:\\"));
-  EXPECT_TRUE(files_.FolderExists("D:\\Photos\\f.jpg"));  // a link to a folder
+  EXPECT_EQ(files_.FolderExists("D:\\Photos\\f.jpg"),
+            test::kAnyoneMakesLinks);  // a link to a folder
   EXPECT_FALSE(files_.FolderExists("D:\\Photos\\b.bmp"));
   EXPECT_FALSE(files_.FolderExists("D:\\Missing\\"));
   EXPECT_FALSE(files_.FolderExists("E:\\"));
@@ -145,6 +165,7 @@ TEST_F(DirectorySearchTest, FolderExists) {
 }
 
 TEST_F(DirectorySearchTest, DriveFolderReachedThroughALinkIsFoundByItsRealPlaceToo) {
+  if (!test::kAnyoneMakesLinks) GTEST_SKIP() << "symbolic links need an administrator here";
   fs::create_directory_symlink(temp_.path() + "/d", temp_.path() + "/link-to-d");
   const FileSystem linked{DriveTable{{{'D', temp_.path() + "/link-to-d"}}}, RealHostSystem()};
   EXPECT_EQ(linked.ToWindowsPath(temp_.path() + "/link-to-d/Photos/"), "D:\\Photos\\");

@@ -52,6 +52,9 @@ bool PermissionBitsStopThisProcess();
 // Whether two names that differ only in letter case name the same file
 // (Windows): the second of them cannot be made beside the first.
 extern const bool kNamesIgnoreCase;
+// Whether a file name may hold any byte but "/" (Linux), even bytes that are
+// no UTF-8, control characters, "\\", "?" or ":" that Windows refuses.
+extern const bool kNamesHoldAnyByte;
 // Makes the file or folder hidden the system's way: on Linux its name starts
 // with "." already; on Windows it gets the hidden attribute.
 void MakeHidden(const std::string& host_path);

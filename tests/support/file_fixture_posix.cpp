@@ -25,6 +25,8 @@ const bool kAnyoneMakesLinks = true;
 
 bool PermissionBitsStopThisProcess() { return geteuid() != 0; }
 
+const bool kNamesHoldAnyByte = true;
+
 const bool kNamesIgnoreCase = false;
 
 void MakeHidden(const std::string&) {}

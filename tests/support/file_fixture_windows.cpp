@@ -28,6 +28,8 @@ const bool kAnyoneMakesLinks = false;
 
 bool PermissionBitsStopThisProcess() { return false; }
 
+const bool kNamesHoldAnyByte = false;
+
 const bool kNamesIgnoreCase = true;
 
 void MakeHidden(const std::string& host_path) {
