@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/windows/windows_paths.h"
@@ -51,6 +52,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 std::optional<std::size_t> FileHandle::ReadAt(std::uint64_t offset, void* into,
                                               std::size_t max_bytes) const {
+  // Windows' file offsets are signed: one beyond them lies past the end of any file.
+  if (offset > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return 0;
   // Each read waits on an event of its thread's, not on the handle, which
   // every read of the handle would signal.
   thread_local const ThreadEvent done;
