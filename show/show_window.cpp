@@ -188,8 +188,15 @@ void ShowWindow::SlideCycle() {
   const std::string& listed = stage.picture_names[std::size_t(stage.picture_index - 1)];
   platform_.events.RunInBackground([this, folder = settings.picture_folder, listed] {
     std::optional<PicturePtr> picture;
-    if (const std::optional<std::string> name = FindPictureStillThere(folder, listed))
-      picture = pictures.Load(folder + *name);
+    if (const std::optional<std::string> name = FindPictureStillThere(folder, listed)) {
+      try {
+        picture = pictures.Load(folder + *name);
+      } catch (const RuntimeError&) {
+        // Deleted since the look (Windows lists a file deleted while it is
+        // read until the read ends): vanished, not failed.
+        if (FindPictureStillThere(folder, listed)) throw;
+      }
+    }
     return [this, picture, listed] { FinishCycle(picture, listed); };
   });
 }

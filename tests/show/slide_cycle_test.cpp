@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "platform/file_tree.h"
+#include "platform/real_system.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_fixture.h"
 
@@ -125,6 +131,43 @@ TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
   // The canvas keeps what it showed: the first picture, its exit not begun.
   const std::uint32_t first = h.stage().picture_names[0] == "a.bmp" ? 0xFF804020u : 0xFF204080u;
   EXPECT_EQ(h.stage().canvas.Pixel(192, 144), first);
+}
+
+// Another program deletes the picture just after the show looked for it in the
+// folder: on Windows a picture deleted while the decode ahead still reads it
+// stays listed until that read ends, so this is what such a delete looks like
+// there. The picture has vanished; its open failing is no run-time error.
+class DeletingAfterTheLook final : public FileTree {
+ public:
+  void List(const std::string& host_folder,
+            const std::function<bool(const FolderEntry&)>& visit) const override {
+    RealHostSystem().tree.List(host_folder, visit);
+    if (!victim.empty()) std::filesystem::remove(test::FsPath(std::exchange(victim, "")));
+  }
+  EntryKind KindOf(const std::string& host_path) const override {
+    return RealHostSystem().tree.KindOf(host_path);
+  }
+  std::optional<std::string> RealPath(const std::string& host_path) const override {
+    return RealHostSystem().tree.RealPath(host_path);
+  }
+  mutable std::string victim;  // deleted after the next listing
+};
+
+TEST(SlideCycle, PictureDeletedJustAfterTheLookHasVanished) {
+  const DeletingAfterTheLook tree;
+  ShowHarness h("/s", 1024, 768, {&tree, nullptr, nullptr, nullptr});
+  h.WriteSettings(1000, "D:\\Photos\\", 1, 10000);
+  h.Picture("Photos/a.bmp", 640, 480, 0x804020);
+  h.Picture("Photos/b.bmp", 640, 480, 0x204080);
+  ASSERT_EQ(h.Run(10'000), std::nullopt);  // first cycle: a.bmp arrives
+  h.form->pictures.WaitForDecodeAhead();
+  const std::string second = h.stage().picture_names[1];
+  tree.victim = h.root.path() + "/d/Photos/" + second;
+  EXPECT_EQ(h.program->RunUntil(*h.form, 10'000'000), kExitReportedProblem);
+  ASSERT_EQ(h.program->messages.shown.size(), 1u);
+  EXPECT_EQ(h.program->messages.shown[0].text,
+            "L'image D:\\Photos\\" + second + "\n\rn'existe plus ou a été déplacée.");
+  EXPECT_EQ(h.program->messages.shown[0].title, "Affichage");
 }
 
 TEST(SlideCycle, PictureThatDoesNotDecodeIsARunTimeErrorNamingTheFile) {
