@@ -137,6 +137,7 @@ TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
   h.Picture("Photos/b.bmp", 2, 2, 0x00FF00);
   h.Picture("Photos/a.JPG", 2, 2, 0x0000FF);
   h.Picture("Photos/.d.jpg", 2, 2, 0x0000FF);
+  test::MakeHidden(h.root.File("d/Photos/.d.jpg"));
   h.root.MakeDir("d/Photos/folder.jpg");
   EXPECT_EQ(h.Run(0), std::nullopt);
   ASSERT_EQ(h.stage().picture_count, 2);
