@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-compiles Lumivel for 64-bit Windows with MinGW-w64 into build-windows/
-# and runs the portable unit tests under wine64.
+# Cross-compiles Lumivel for 64-bit Windows with MinGW-w64 into build-windows/,
+# runs the portable unit tests under wine64, then the end-to-end tests of the
+# Windows programs under Wine on Xvfb (Linux programs of build/, ctest -L wine).
 #   scripts/windows.sh [--no-test]
 set -euo pipefail
 
@@ -124,12 +125,7 @@ Elapsed "the Windows build" "$start"
 # first start-up does not count against a test's time.
 start=$(date +%s)
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-rm -rf "$WINEPREFIX"
-DISPLAY='' wineboot -i >/dev/null 2>&1
-# Windows hides by attribute only; Wine would hide every name that starts with a dot.
-DISPLAY='' wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1 ||
-  echo "windows.sh: could not show dotted names in the Wine prefix" >&2
-wineserver -w
+"$root/scripts/wine_prefix.sh" "$WINEPREFIX"
 Elapsed "making the Wine prefix" "$start"
 
 # A small drive that a test fills up, where this machine lets one be mounted.
@@ -157,4 +153,19 @@ status=0
 DISPLAY='' ctest --test-dir "$build" -j"$(nproc)" --output-on-failure || status=$?
 Elapsed "the tests under Wine" "$start"
 wineserver -k || true
+unset WINEPREFIX
+
+# The end-to-end tests are Linux programs of build/ that run the Windows
+# programs under wine64 on an Xvfb of their own, each in a copy of a prefix
+# that ctest makes once: build/ is told where the Windows programs are.
+start=$(date +%s)
+linux=$root/build
+[[ -f $linux/CMakeCache.txt ]] || "$root/scripts/setup.sh" tests
+named=(-DLUMIVEL_WINE_PROBE="$build/tests/wine/wine_probe.exe")
+[[ -f $root/dist/windows/Lumivel.scr ]] &&
+  named+=(-DLUMIVEL_WINDOWS_PROGRAM="$root/dist/windows/Lumivel.scr")
+cmake -S "$root" -B "$linux" "${named[@]}" >/dev/null
+cmake --build "$linux" --target wine_tests
+ctest --test-dir "$linux" -L wine -j"$(nproc)" --output-on-failure || status=$?
+Elapsed "the end-to-end tests under Wine" "$start"
 exit "$status"

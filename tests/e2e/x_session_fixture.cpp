@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -206,14 +207,33 @@ std::vector<std::string> Display::FindWindows(const std::string& name_regex) con
       Shell("xdotool search --onlyvisible --name " + Quote(name_regex) + " 2>/dev/null").out);
 }
 
-std::optional<std::string> Display::WaitForWindow(const std::string& name_regex,
-                                                  double seconds) const {
+std::vector<std::string> Display::FindWindowsOfClass(const std::string& class_regex) const {
+  return Lines(
+      Shell("xdotool search --onlyvisible --class " + Quote(class_regex) + " 2>/dev/null").out);
+}
+
+namespace {
+
+std::optional<std::string> FirstWithin(const std::function<std::vector<std::string>()>& find,
+                                       double seconds) {
   for (double t = 0; t < seconds; t += 0.1) {
-    const auto ids = FindWindows(name_regex);
+    const auto ids = find();
     if (!ids.empty()) return ids.front();
     Sleep(0.1);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Display::WaitForWindow(const std::string& name_regex,
+                                                  double seconds) const {
+  return FirstWithin([&] { return FindWindows(name_regex); }, seconds);
+}
+
+std::optional<std::string> Display::WaitForWindowOfClass(const std::string& class_regex,
+                                                         double seconds) const {
+  return FirstWithin([&] { return FindWindowsOfClass(class_regex); }, seconds);
 }
 
 void Display::Key(const std::string& keys, const std::string& window) const {
@@ -227,16 +247,33 @@ void Display::MouseMove(int x, int y) const {
 
 void Display::Click(int button) const { Shell("xdotool click " + std::to_string(button)); }
 
+std::optional<int> WaitForExit(pid_t pid, double seconds) {
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
+  while (true) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return -1;  // not a child of this process, or reaped elsewhere
+    if (std::chrono::steady_clock::now() > until) return std::nullopt;
+    Sleep(0.02);
+  }
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& command,
-                           const std::vector<std::string>& environment, int pass_fd) {
+                           const std::vector<std::string>& environment, int pass_fd,
+                           const ChildOutput& output) {
   std::vector<std::string> args = command;
   std::vector<std::string> env = Changed(ThisEnvironment(), environment);
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
+  auto file_or_null = [](const std::string& file) { return file.empty() ? "/dev/null" : file; };
+  const std::string out = file_or_null(output.out_file);
+  const std::string error = file_or_null(output.error_file);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
   const int failed =
       posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -245,9 +282,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command,
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0 || exit_code_) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+std::optional<int> ChildProcess::Wait(double seconds) {
+  if (!exit_code_) exit_code_ = WaitForExit(pid_, seconds);
+  return exit_code_;
 }
 
 XServer& XServer::Get() {
@@ -295,17 +337,21 @@ Program::Program() {
 
 Program::~Program() { Kill(); }
 
-std::string Program::WindowsPath(const std::string& host_path) {
-  std::string p = "C:";
+std::string Program::WindowsPath(const std::string& host_path, char drive) {
+  std::string p = {drive, ':'};
   for (char c : host_path) p += c == '/' ? '\\' : c;
   return p;
 }
 
+std::string SettingsFileText(int interval, const std::string& windows_folder, int transition,
+                             int delay) {
+  return " " + std::to_string(interval) + " \r\n" + windows_folder + "\r\n" +
+         std::to_string(transition) + "\r\n " + std::to_string(delay) + " \r\n";
+}
+
 void Program::WriteSettings(int interval, const std::string& windows_folder, int transition,
                             int delay) {
-  dir_.Write("Lumivel.par", " " + std::to_string(interval) + " \r\n" + windows_folder + "\r\n" +
-                                std::to_string(transition) + "\r\n " + std::to_string(delay) +
-                                " \r\n");
+  dir_.Write("Lumivel.par", SettingsFileText(interval, windows_folder, transition, delay));
 }
 
 std::string Program::ErrorOutput() const {
@@ -361,20 +407,9 @@ void Program::Spawn(const std::vector<std::string>& command, const Launch& launc
 }
 
 std::optional<int> Program::Wait(double seconds) {
-  if (exit_code_) return exit_code_;
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::microseconds(long(seconds * 1e6));
-  while (pid_ > 0) {
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exit_code_;
-    }
-    if (std::chrono::steady_clock::now() > until) return std::nullopt;
-    Sleep(0.02);
-  }
+  if (exit_code_ || pid_ <= 0) return exit_code_;
+  exit_code_ = WaitForExit(pid_, seconds);
+  if (exit_code_) pid_ = -1;
   return exit_code_;
 }
 

@@ -51,8 +51,13 @@ class Display {
   std::optional<Box> WindowBox(const std::string& window) const;
   // Windows whose name matches the regular expression, visible ones only.
   std::vector<std::string> FindWindows(const std::string& name_regex) const;
-  // Waits until a window of that name shows; its id.
+  // The same by the class of the window (Wine names its windows' class after
+  // the program's file, "lumivel.scr").
+  std::vector<std::string> FindWindowsOfClass(const std::string& class_regex) const;
+  // Waits until a window of that name (or class) shows; its id.
   std::optional<std::string> WaitForWindow(const std::string& name_regex, double seconds) const;
+  std::optional<std::string> WaitForWindowOfClass(const std::string& class_regex,
+                                                  double seconds) const;
   void Key(const std::string& keys, const std::string& window = "") const;
   void MouseMove(int x, int y) const;
   void Click(int button = 1) const;
@@ -61,20 +66,33 @@ class Display {
   std::string name_;
 };
 
+// Waits up to `seconds` for a child process to end and reaps it; its exit
+// code (128 + the signal when a signal ended it), nothing when it still runs.
+std::optional<int> WaitForExit(pid_t pid, double seconds);
+
+// Where a child process's standard output and error go: /dev/null when empty.
+struct ChildOutput {
+  std::string out_file;
+  std::string error_file;
+};
+
 // A process of the test's own, ended (SIGTERM) and reaped with this object.
-// `environment` adds "NAME=value" to this process's environment; its output
-// goes to /dev/null. `pass_fd`, when given, is the child's descriptor 3.
+// `environment` adds "NAME=value" to this process's environment, a bare "NAME"
+// removes it. `pass_fd`, when given, is the child's descriptor 3.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-               int pass_fd = -1);
+               int pass_fd = -1, const ChildOutput& output = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
+  // Its exit code once it has ended; nothing while it runs after `seconds`.
+  std::optional<int> Wait(double seconds);
 
  private:
   pid_t pid_ = -1;
+  std::optional<int> exit_code_;
 };
 
 // An X server of its own on the first free display number, stopped with this
@@ -124,8 +142,9 @@ class Program {
   Program();
   ~Program();
   void WriteSettings(int interval, const std::string& windows_folder, int transition, int delay);
-  // The Windows form of a host path under drive C: ("/tmp/x" -> "C:\tmp\x").
-  static std::string WindowsPath(const std::string& host_path);
+  // The Windows form of a host path under a drive for the root ("/tmp/x" ->
+  // "C:\tmp\x"; Wine's drive for the root is Z:).
+  static std::string WindowsPath(const std::string& host_path, char drive = 'C');
   std::string PictureFolder() const { return dir_.path() + "/pictures"; }
   std::string SettingsPath() const { return dir_.path() + "/Lumivel.par"; }
   const std::string& folder() const { return dir_.path(); }
@@ -159,6 +178,10 @@ class Program {
   int pid_ = -1;
   std::optional<int> exit_code_;
 };
+
+// The bytes of a settings file "Lumivel.par" holding these four settings.
+std::string SettingsFileText(int interval, const std::string& windows_folder, int transition,
+                             int delay);
 
 // The same on the shared Xvfb.
 CommandResult Shell(const std::string& command);
