@@ -2,7 +2,9 @@
 # Checks the includes between the floors (scripts/check_floors.sh), builds
 # Lumivel and runs every test: the in-process tests and the end-to-end
 # tests of the real program under its own Xvfb (no display needed), the
-# install and the Debian package (scripts/check_install.sh); then the
+# install and the Debian package (scripts/check_install.sh), the Windows
+# build with its unit tests and end-to-end tests under Wine
+# (scripts/windows.sh, an Xvfb of its own as well); then the
 # same suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ (the end-to-end tests run the sanitized program), and the fuzz
 # targets (scripts/fuzz.sh). A stage that fails does not stop the next ones;
@@ -44,6 +46,7 @@ if [[ " ${failed[*]} " == *" set-up and build "* ]]; then
 fi
 stage "tests" ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
 stage "install and package" scripts/check_install.sh
+stage "windows" scripts/windows.sh
 stage "sanitized build" sanitized_build
 [[ " ${failed[*]} " == *" sanitized build "* ]] || stage "sanitized tests" sanitized_tests
 stage "fuzzing" scripts/fuzz.sh
