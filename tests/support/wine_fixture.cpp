@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -71,6 +72,17 @@ WineProgram::~WineProgram() { Kill(); }
 
 std::string WineProgram::WindowsPath(const std::string& host_path) {
   return Program::WindowsPath(host_path, 'Z');
+}
+
+std::string WineProgram::HostPath(const std::string& windows_path) const {
+  if (windows_path.size() < 2 || windows_path[1] != ':')
+    throw std::runtime_error("not a path with a drive: \"" + windows_path + "\"");
+  const char drive = char(std::tolower(static_cast<unsigned char>(windows_path[0])));
+  std::string host = fs::canonical(prefix_ + "/dosdevices/" + drive + ":").string();
+  if (host == "/") host.clear();  // the root's drive, Z:
+  for (std::size_t i = 2; i < windows_path.size(); ++i)
+    host += windows_path[i] == '\\' ? '/' : windows_path[i];
+  return host;
 }
 
 void WineProgram::WriteSettings(int interval, const std::string& windows_folder, int transition,

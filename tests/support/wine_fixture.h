@@ -53,6 +53,9 @@ class WineProgram {
   static std::string WindowsPath(const std::string& host_path);
   // The picture folder in that form, ending in "\", as the settings name it.
   std::string WindowsPictureFolder() const { return WindowsPath(PictureFolder()) + "\\"; }
+  // The host path of a path as the program sees it, through its prefix's
+  // drives ("C:\users\..." lies in the prefix, "Z:\tmp\..." is /tmp/...).
+  std::string HostPath(const std::string& windows_path) const;
   // "Lumivel.par" beside the program.
   void WriteSettings(int interval, const std::string& windows_folder, int transition, int delay);
 

@@ -4,6 +4,8 @@
 // program) comes through Wine and Xvfb unchanged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,20 @@ TEST(WineHarness, TheSettingsFileLiesBesideTheProgramAndNamesItsFolderThroughDri
             " 5000 \r\n" + probe.WindowsPictureFolder() + "\r\n7\r\n 14000 \r\n");
   // The copy runs under its new name, a .scr being a program like another.
   EXPECT_EQ(probe.Run({"exit", "5"}, kStart).exit_code, 5);
+}
+
+TEST(WineHarness, PathsAsTheProgramSeesThemLeadBackToTheHostsFiles) {
+  WineProgram probe(LUMIVEL_WINE_PROBE);
+  EXPECT_EQ(probe.HostPath(probe.WindowsPictureFolder()), probe.PictureFolder() + "/");
+  // %APPDATA%, where an installed copy keeps its settings, lies in the test's own prefix.
+  const WineRun app_data = probe.Run({"env", "APPDATA"}, kStart);
+  ASSERT_EQ(app_data.exit_code, 0) << app_data.error;
+  const std::string windows_folder = app_data.out.substr(0, app_data.out.find('\r'));
+  EXPECT_EQ(windows_folder.substr(0, 3), "C:\\");
+  const std::string host_folder = probe.HostPath(windows_folder);
+  EXPECT_EQ(host_folder.rfind(probe.prefix() + "/drive_c/", 0), 0u) << host_folder;
+  EXPECT_TRUE(std::filesystem::is_directory(host_folder)) << host_folder;
+  EXPECT_THROW(probe.HostPath("relative\\path"), std::runtime_error);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //       virtual-key code, a left click with 250, a right click with 251; with
 //       MUTEX, ends at once with 3 when another copy holds that mutex
 //   wine_probe message TITLE TEXT     an error message box; ends with its answer
+//   wine_probe env NAME               prints the environment variable NAME
 #include <windows.h>
 
 #include <cstdio>
@@ -99,10 +100,15 @@ int main() {
                                        arguments.end());
   if (mode == L"exit" && !rest.empty()) return Exit(rest);
   if (mode == L"window" && rest.size() >= 5) return Window(rest);
+  if (mode == L"env" && rest.size() == 1) {
+    const wchar_t* value = _wgetenv(rest[0].c_str());
+    std::printf("%s\n", value ? Utf8(value).c_str() : "");
+    return value ? 0 : 1;
+  }
   if (mode == L"message" && rest.size() == 2)
     return MessageBoxW(nullptr, rest[1].c_str(), rest[0].c_str(), MB_OK | MB_ICONERROR);
   std::fprintf(stderr,
                "wine_probe: usage: exit CODE | window RRGGBB X Y W H [MUTEX] | "
-               "message TITLE TEXT\n");
+               "message TITLE TEXT | env NAME\n");
   return kUsage;
 }
