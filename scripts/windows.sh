@@ -149,8 +149,16 @@ MakeFullVolume
 
 start=$(date +%s)
 status=0
-# These tests need no display; without one, a test that opened a window would fail here.
-DISPLAY='' ctest --test-dir "$build" -j"$(nproc)" --output-on-failure || status=$?
+# Most tests need no display; without one, a test that opened a window would
+# fail here. Those labelled "display" (the dialog's real windows) get an X
+# server of their own, one at a time: the keyboard focus is the active
+# window's, and two tests' windows would take it from each other.
+DISPLAY='' ctest --test-dir "$build" -j"$(nproc)" --output-on-failure -LE display || status=$?
+# shellcheck source=bench/system/xvfb.sh
+source "$root/bench/system/xvfb.sh"
+start_xvfb 1024x768
+trap 'stop_xvfb; UnmountFullVolume' EXIT
+ctest --test-dir "$build" --output-on-failure -L display || status=$?
 Elapsed "the tests under Wine" "$start"
 wineserver -k || true
 unset WINEPREFIX

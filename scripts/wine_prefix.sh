@@ -24,3 +24,12 @@ if ! DISPLAY='' wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >"$log
   cat "$log" >&2
   exit 1
 fi
+# No window manager runs on the tests' displays: Wine then places and frames
+# the windows itself, instead of waiting two seconds for a manager at every
+# window hidden.
+if ! DISPLAY='' wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$log" 2>&1 ||
+  ! wineserver -w; then
+  echo "wine_prefix.sh: could not leave the windows unmanaged in $WINEPREFIX:" >&2
+  cat "$log" >&2
+  exit 1
+fi
