@@ -154,10 +154,19 @@ status=0
 # server of their own, one at a time: the keyboard focus is the active
 # window's, and two tests' windows would take it from each other.
 DISPLAY='' ctest --test-dir "$build" -j"$(nproc)" --output-on-failure -LE display || status=$?
+# The session of those tests ends first: a window opened in it would find a
+# desktop without a display.
+wineserver -w
 # shellcheck source=bench/system/xvfb.sh
 source "$root/bench/system/xvfb.sh"
 start_xvfb 1024x768
 trap 'stop_xvfb; UnmountFullVolume' EXIT
+# One session for all of them, its desktop started here by a first window
+# (the system's drive list), away from ctest's output: otherwise each test
+# waits for the session it started to end, three seconds.
+wineserver -p
+wine "$build/tests/platform/win32/test_platform_win32.exe" --gtest_filter='Win32DriveList.*' \
+  >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure -L display || status=$?
 Elapsed "the tests under Wine" "$start"
 wineserver -k || true

@@ -933,6 +933,30 @@ TEST_F(Win32DialogTest, MouseMovesTheBarsOnePositionAtATime) {
   EXPECT_EQ(Written(), " 3000 \r\nC:\\Windows\\\r\n0\r\n 6000 \r\n");
 }
 
+// "/c:HWND": the form belongs to the host's window, which takes no input
+// while the form is shown and is as it was once the form has closed.
+TEST_F(Win32DialogTest, TheOwnerWaitsWhileTheFormIsShown) {
+  for (const bool enabled_before : {true, false}) {
+    SCOPED_TRACE(enabled_before ? "an enabled owner" : "an owner disabled already");
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"hôte", WS_OVERLAPPED, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    EnableWindow(owner, enabled_before);
+    const std::unique_ptr<DialogToolkit> owned =
+        win32::MakeDialogToolkit(reinterpret_cast<std::uintptr_t>(owner));
+    program_.platform().dialogs = owned.get();
+    const Outcome outcome = Run(Settings{}, [&](Shown& d) {
+      EXPECT_EQ(GetWindow(d.form, GW_OWNER), owner);
+      EXPECT_FALSE(IsWindowEnabled(owner));
+      d.Click("cancel_button");
+    });
+    EXPECT_FALSE(outcome.left_open);
+    EXPECT_EQ(bool(IsWindowEnabled(owner)), enabled_before);
+    program_.platform().dialogs = toolkit_.get();
+    DestroyWindow(owner);
+  }
+}
+
 // A failed write closes the form and is a run-time error, never a silent success.
 TEST_F(Win32DialogTest, AFailedWriteClosesTheFormWithARunTimeError) {
   program_.files.SetProgramFolder("C:\\Absent\\");
