@@ -709,6 +709,39 @@ TEST_F(Win32DialogTest, DriveFolderAndFileListsFollowOneAnother) {
   EXPECT_EQ(Written(), " 1000 \r\nD:\\Photos\\\r\n0\r\n 10000 \r\n");
 }
 
+// In the open drive list a drive counts once the list closes on it; the
+// moves through the list on the way do not open each drive.
+TEST_F(Win32DialogTest, TheOpenDriveListChoosesWhenItClosesOnADrive) {
+  const struct {
+    const char* label;
+    std::vector<WORD> keys;  // after F4, which opens the list
+    const char* drive;
+    std::vector<std::string> folders;
+  } cases[] = {
+      {"Down, then Enter", {VK_DOWN, VK_RETURN}, "d:", {"D:\\", "Home", "Photos"}},
+      {"past a drive without its medium and back",
+       {VK_DOWN, VK_DOWN, VK_UP, VK_RETURN},
+       "d:",
+       {"D:\\", "Home", "Photos"}},
+      {"Down, then Escape", {VK_DOWN, VK_ESCAPE}, "c:", {"C:\\", "Windows", "System"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome outcome = Run(Settings{}, [&](Shown& d) {
+      d.KeyOn("drive_list", VK_F4);
+      EXPECT_TRUE(SendMessageW(d.Window("drive_list"), CB_GETDROPPEDSTATE, 0, 0));
+      for (const WORD key : c.keys) d.Key(key);
+      EXPECT_FALSE(SendMessageW(d.Window("drive_list"), CB_GETDROPPEDSTATE, 0, 0));
+      EXPECT_TRUE(d.Open());
+      EXPECT_EQ(d.Chosen("drive_list"), c.drive);
+      EXPECT_EQ(d.Items("folder_list"), c.folders);
+      d.Click("cancel_button");
+    });
+    EXPECT_FALSE(outcome.left_open);
+    EXPECT_FALSE(outcome.error);
+  }
+}
+
 TEST_F(Win32DialogTest, OkAfterOnlyHighlightingAFolderSavesTheOpenOne) {
   Run(Settings{.picture_folder = "D:\\Photos\\"}, [&](Shown& d) {
     d.KeyOn("folder_list", VK_DOWN, 2);
