@@ -24,10 +24,16 @@ void Pacer::Present(Canvas& canvas) {
 
 // The frame's refresh follows the last frame's, not the end of this one's
 // presentation: a frame that ran past its refresh does not delay the next.
+// Where the screen waits for the display's refresh itself, the next frame is
+// drawn at that refresh rather than at the grid's time, which the display's
+// refreshes need not share.
 void Pacer::EndFrame(Canvas& canvas) {
   Present(canvas);
   due_ = NextRefreshAfter(due_);
-  clock_.SleepUntil(due_);
+  // The clock is asked all the same, at once where the screen waited: a
+  // stoppable clock looks for a stop there.
+  const bool waited = screen_.AwaitRefresh(clock_, due_);
+  clock_.SleepUntil(waited ? clock_.Now() : due_);
 }
 
 void Pacer::NominalDraw() { due_ += kNominalDrawMicros; }

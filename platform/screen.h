@@ -2,6 +2,7 @@
 // The screen the show covers, and the presentation of the canvas on it.
 
 #include "platform/canvas.h"
+#include "platform/clock.h"
 
 namespace lumivel {
 
@@ -18,6 +19,11 @@ class Screen : public CanvasMemorySource {
   // Shows what the canvas changed since the last presentation, synchronously,
   // without returning to the event loop.
   virtual void Present(Canvas& canvas) = 0;
+  // Waits for the display's own refresh that falls about at `due` on `clock`,
+  // where the screen can tell when the display refreshes (a compositor that
+  // shows one frame per refresh); false where it cannot, and the pacer then
+  // sleeps until `due` on the clock.
+  virtual bool AwaitRefresh(Clock& /*clock*/, Micros /*due*/) { return false; }
 
   Single WidthTwips() const { return Single(WidthPixels()) * kTwipsPerPixel; }
   Single HeightTwips() const { return Single(HeightPixels()) * kTwipsPerPixel; }

@@ -219,5 +219,58 @@ TEST_F(PacerFixture, EachTransitionStartsItsOwnBudget) {
   EXPECT_EQ(clock.Now(), pacer.NextRefreshAfter(10'004'000));
 }
 
+// A display that waits for its own refreshes, as a compositor does, and
+// whose refreshes fall `phase_us` after the pacer's grid.
+class ComposingScreen final : public Screen {
+ public:
+  ComposingScreen(test::LateWakingClock& clock, Micros phase_us)
+      : clock_(clock), phase_us_(phase_us) {}
+  int WidthPixels() const override { return 64; }
+  int HeightPixels() const override { return 48; }
+  double RefreshHz() const override { return 60; }
+  void Present(Canvas& canvas) override { canvas.TakeChanged(); }
+  // Returns at the first refresh from half a period before `due` on.
+  bool AwaitRefresh(Clock&, Micros due) override {
+    Micros n = 0;
+    while (Refresh(n) < due - 8333) ++n;
+    if (Refresh(n) > clock_.Now()) clock_.Advance(Refresh(n) - clock_.Now());
+    return true;
+  }
+  bool IsRefresh(Micros t) const {
+    Micros n = 0;
+    while (Refresh(n) < t) ++n;
+    return Refresh(n) == t;
+  }
+
+ private:
+  Micros Refresh(Micros n) const { return phase_us_ + (n * 1'000'000 + 59) / 60; }
+  test::LateWakingClock& clock_;
+  Micros phase_us_;
+};
+
+// Each slide frame takes one refresh of the display, none doubled and none
+// left out, and starts at that refresh, wherever the display's refreshes fall
+// against the grid; the clock is still asked at each frame.
+TEST(ComposedFrames, OneFramePerRefreshOfTheDisplay) {
+  for (const Micros phase_us : {0, 3000, 8000, 9000, 16000}) {
+    test::LateWakingClock clock;
+    ComposingScreen screen(clock, phase_us);
+    Canvas canvas(64, 48);
+    Pacer pacer(clock, screen);
+    pacer.BeginTransition();
+    pacer.EndFrame(canvas);
+    const Micros first = clock.Now();
+    for (int frame = 1; frame < 120; ++frame) {
+      const Micros before = clock.Now();
+      pacer.EndFrame(canvas);
+      const Micros step = clock.Now() - before;
+      EXPECT_TRUE(step == 16666 || step == 16667) << "phase " << phase_us << ", frame " << frame;
+      EXPECT_TRUE(screen.IsRefresh(clock.Now())) << "phase " << phase_us << ", frame " << frame;
+    }
+    EXPECT_NEAR(double(clock.Now() - first), 119 * 1e6 / 60, 1.0) << "phase " << phase_us;
+    EXPECT_EQ(clock.sleeps, 120) << "phase " << phase_us;
+  }
+}
+
 }  // namespace
 }  // namespace lumivel
