@@ -59,6 +59,27 @@ Invocation ParseInvocation(const std::vector<std::string>& arguments,
   return {ParseRunMode(Joined(arguments)), {}, {}};
 }
 
+std::string_view ArgumentsAfterProgramName(std::string_view command_line) {
+  std::size_t at = 0;
+  if (!command_line.empty() && command_line[0] == '"') {
+    const std::size_t quote = command_line.find('"', 1);
+    at = quote == std::string_view::npos ? command_line.size() : quote + 1;
+  } else {
+    at = std::min(command_line.find_first_of(" \t"), command_line.size());
+  }
+  while (at < command_line.size() && (command_line[at] == ' ' || command_line[at] == '\t')) ++at;
+  return command_line.substr(at);
+}
+
+Invocation ParseWindowsInvocation(std::string_view arguments) {
+  Invocation invocation{ParseRunMode(arguments), {}, {}};
+  if (invocation.mode == RunMode::Configure && arguments.substr(2, 1) == ":") {
+    const std::string_view owner = arguments.substr(3, arguments.find_first_of(" \t") - 3);
+    invocation.dialog_owner = ParseWindowId(owner).value_or(0);
+  }
+  return invocation;
+}
+
 std::vector<std::string> SplitArguments(std::string_view command_line) {
   std::vector<std::string> arguments;
   std::size_t start = 0;

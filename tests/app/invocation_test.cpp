@@ -95,5 +95,62 @@ TEST(Invocation, SplittingAtSpacesKeepsTheCommandLine) {
   }
 }
 
+// The Windows host starts the program as "C:\WINDOWS\system32\Lumivel.scr" /s,
+// or by its short name; what follows the name is read as it stands.
+TEST(WindowsInvocation, TheArgumentsFollowTheProgramsName) {
+  const struct {
+    const char* command_line;
+    const char* arguments;
+  } cases[] = {
+      {"\"C:\\Program Files\\Lumivel.scr\" /s", "/s"},
+      {"\"C:\\Lumivel.scr\"/c:1234", "/c:1234"},
+      {"C:\\WINDOWS\\system32\\LUMIVE~1.SCR /p 1234", "/p 1234"},
+      {"Lumivel.scr\t \t/c", "/c"},
+      {"Lumivel.scr /s  ", "/s  "},
+      {"Lumivel.scr", ""},
+      {"\"C:\\Lumivel.scr", ""},  // a quote left open takes the whole line
+      {"\"\" /s", "/s"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ArgumentsAfterProgramName(c.command_line), c.arguments) << c.command_line;
+  }
+}
+
+// The first two characters decide, letter case included, and nothing else of
+// the line has a meaning but the dialog's owner.
+TEST(WindowsInvocation, TheFirstTwoCharactersDecideAndNameTheOwner) {
+  const struct {
+    const char* arguments;
+    RunMode mode;
+    std::uint32_t owner = 0;
+  } cases[] = {
+      {"/p 1234", RunMode::Preview},
+      {"/p", RunMode::Preview},
+      {"/c", RunMode::Configure},
+      {"/c:1234", RunMode::Configure, 1234},
+      {"/c:0x2C0312", RunMode::Configure, 0x2C0312},
+      {"/c:1234 /s", RunMode::Configure, 1234},
+      {"/c:", RunMode::Configure},
+      {"/c:abc", RunMode::Configure},
+      {"/c:0", RunMode::Configure},
+      {"/cx", RunMode::Configure},
+      {"/c 1234", RunMode::Configure},
+      {"/C:1234", RunMode::Show},
+      {"/P", RunMode::Show},
+      {"/s", RunMode::Show},
+      {"", RunMode::Show},
+      {"--help", RunMode::Show},
+      {"-root", RunMode::Show},
+      {"-window-id 0x1A", RunMode::Show},
+  };
+  for (const auto& c : cases) {
+    const Invocation invocation = ParseWindowsInvocation(c.arguments);
+    EXPECT_EQ(invocation.mode, c.mode) << c.arguments;
+    EXPECT_EQ(invocation.dialog_owner, c.owner) << c.arguments;
+    EXPECT_FALSE(invocation.host_window.root) << c.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace lumivel
