@@ -2,7 +2,6 @@
 // /p preview (ends at once), /c the settings dialog, anything else the show;
 // before those, a screen saver host's hack mode draws into the host's window.
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,8 +12,6 @@
 #include "show/show_window.h"
 
 namespace {
-
-int Finish(const lumivel::RunOutcome& outcome);
 
 // A worker may be stuck in a read of a stalled share for as long as the share
 // wants. Nothing is being written, so nothing is lost: the process ends here,
@@ -30,7 +27,7 @@ lumivel::RunOutcome RunOn(const lumivel::Invocation& invocation, int argc, char*
     // canvas's segment, which the server holds as well, goes now.
     show.stage.canvas.Resize(0, 0);
     backend.LeaveScreen();
-    std::_Exit(Finish(outcome));
+    std::_Exit(lumivel::FinishRun(outcome));
   }
   return outcome;
 }
@@ -39,25 +36,6 @@ lumivel::Invocation ReadInvocation(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const char* host_variable = std::getenv("XSCREENSAVER_WINDOW");
   return lumivel::ParseInvocation(arguments, host_variable ? host_variable : "");
-}
-
-// False when standard output did not take it all (a full disk, a closed pipe).
-bool Print(const std::string& text) {
-  if (text.empty()) return true;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return std::fflush(stdout) == 0 && written;
-}
-
-// What main prints, and the exit code.
-int Finish(const lumivel::RunOutcome& outcome) {
-  using namespace lumivel;
-  if (!Print(outcome.printed)) {
-    std::fprintf(stderr, "Lumivel : la sortie standard n'a pas pris le texte.\n");
-    return kExitRuntimeError;
-  }
-  if (outcome.unshown_error) std::fprintf(stderr, "Lumivel : %s\n", outcome.unshown_error->what());
-  std::fflush(stderr);
-  return outcome.exit_code.value_or(kExitRuntimeError);
 }
 
 }  // namespace
@@ -69,5 +47,5 @@ int main(int argc, char** argv) {
       invocation.mode == RunMode::Hack
           ? RunOn<qt::QtHackBackend>(invocation, argc, argv, invocation.host_window)
           : RunOn<qt::QtBackend>(invocation, argc, argv);
-  return Finish(outcome);
+  return FinishRun(outcome);
 }

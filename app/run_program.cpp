@@ -1,5 +1,6 @@
 #include "app/run_program.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -70,6 +71,13 @@ std::optional<RunOutcome> EndsAtOnce(const Invocation& invocation) {
   return std::nullopt;
 }
 
+// False when standard output did not take it all (a full disk, a closed pipe).
+bool Print(const std::string& text) {
+  if (text.empty()) return true;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written;
+}
+
 }  // namespace
 
 RunOutcome RunProgram(Platform& platform, ShowWindow& show, const Invocation& invocation) {
@@ -90,6 +98,16 @@ RunOutcome RunProgram(Platform& platform, ShowWindow& show, const Invocation& in
 
 RunOutcome RunProgram(Platform& platform, ShowWindow& show) {
   return RunProgram(platform, show, ParseInvocation(SplitArguments(platform.command_line), ""));
+}
+
+int FinishRun(const RunOutcome& outcome) {
+  if (!Print(outcome.printed)) {
+    std::fprintf(stderr, "Lumivel : la sortie standard n'a pas pris le texte.\n");
+    return kExitRuntimeError;
+  }
+  if (outcome.unshown_error) std::fprintf(stderr, "Lumivel : %s\n", outcome.unshown_error->what());
+  std::fflush(stderr);
+  return outcome.exit_code.value_or(kExitRuntimeError);
 }
 
 }  // namespace lumivel

@@ -31,4 +31,8 @@ RunOutcome RunProgram(Platform& platform, ShowWindow& show, const Invocation& in
 // The invocation of platform.command_line alone, as tests give it.
 RunOutcome RunProgram(Platform& platform, ShowWindow& show);
 
+// What the program's entry prints of the outcome (what it has for standard
+// output, the error no box could show on standard error), and its exit code.
+int FinishRun(const RunOutcome& outcome);
+
 }  // namespace lumivel

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles Lumivel for 64-bit Windows with MinGW-w64 into build-windows/,
-# runs the portable unit tests under wine64, then the end-to-end tests of the
-# Windows programs under Wine on Xvfb (Linux programs of build/, ctest -L wine).
+# puts the screen saver, stripped, in dist/windows/Lumivel.scr, runs the
+# portable unit tests under wine64, then the end-to-end tests of the Windows
+# programs under Wine on Xvfb (Linux programs of build/, ctest -L wine).
 #   scripts/windows.sh [--no-test]
 set -euo pipefail
 
@@ -113,11 +114,14 @@ mkdir -p "$deps"
 BuildJpeg
 
 start=$(date +%s)
-cmake -S "$root" -B "$build" -G Ninja -DLUMIVEL_WERROR=ON \
+cmake -S "$root" -B "$build" -G Ninja -DLUMIVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DJPEG_INCLUDE_DIR="$jpeg_prefix/include" -DJPEG_LIBRARY="$jpeg_prefix/lib/libjpeg.a" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 Elapsed "the Windows build" "$start"
+mkdir -p "$root/dist/windows"
+x86_64-w64-mingw32-strip -o "$root/dist/windows/Lumivel.scr" "$build/Lumivel.scr"
+echo "windows.sh: dist/windows/Lumivel.scr, $(stat -c %s "$root/dist/windows/Lumivel.scr") bytes"
 
 [[ $run_tests -eq 1 ]] || exit 0
 

@@ -1,0 +1,32 @@
+#include "platform/win32/win32_backend.h"
+
+#include <windows.h>
+
+#include "platform/decode/picture_decoder.h"
+#include "platform/dialog.h"
+#include "platform/win32/win32_dialogs.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/windows_system.h"
+
+namespace lumivel::win32 {
+
+std::string ProcessCommandLine() { return windows::Utf8(GetCommandLineW()); }
+
+Win32Backend::Win32Backend(std::string command_line, std::uintptr_t dialog_owner)
+    : boxes_(screen_),
+      messages_(&boxes_, log_),
+      events_(screen_, timer_, messages_),
+      dialogs_(MakeDialogToolkit(dialog_owner)),
+      files_(windows::Drives(), windows::System()),
+      decoder_(MakePictureDecoder(windows::Opener())),
+      platform_{std::move(command_line),   screen_, clock_, timer_,    messages_, files_,
+                windows::System().folders, random_, lock_,  *decoder_, events_,   dialogs_.get()} {}
+
+Win32Backend::~Win32Backend() = default;
+
+void Win32Backend::LeaveScreen() {
+  lock_.Release();
+  screen_.CloseWindows();
+}
+
+}  // namespace lumivel::win32
