@@ -1,0 +1,254 @@
+// Lumivel.scr under Wine on Xvfb, as a person tries it: the pictures at their
+// place, pixel for pixel what the same show draws on the Linux build's own
+// code, in the cycle's order; every message with its title and exit code; a
+// second copy; preview mode.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/show/show_program_fixture.h"
+#include "tests/support/picture_writer_fixture.h"
+#include "tests/support/wine_fixture.h"
+
+namespace lumivel::e2e {
+namespace {
+
+// Wine's first start in a fresh copy of the prefix takes a few seconds.
+constexpr double kStart = 60;
+constexpr const char* kShowTitle = "^Lumivel - diaporama$";
+constexpr std::uint32_t kBackground = 0xFF050000u;
+
+::testing::AssertionResult ShowStarted(WineProgram& show, const std::vector<std::string>& args) {
+  show.Start(args);
+  if (show.screen().WaitForWindow(kShowTitle, kStart)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "no show window; its error output: " << show.ErrorOutput();
+}
+
+std::string WindowsFolder(const std::string& host_folder) {
+  return WineProgram::WindowsPath(host_folder) + "\\";
+}
+
+// Pixels that differ from a picture of one colour standing at `place` on the background.
+long Mismatches(const Shot& shot, Box place, std::uint32_t colour) {
+  long n = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      n += shot.Pixel(x, y) != (place.Contains(x, y) ? colour : kBackground);
+  return n;
+}
+
+long Differences(const Shot& shot, const Canvas& reference) {
+  if (shot.width != reference.WidthPixels() || shot.height != reference.HeightPixels())
+    return long(shot.pixels.size());
+  long n = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) n += shot.Pixel(x, y) != reference.Pixel(x, y);
+  return n;
+}
+
+// The cycle: the .jpg before the .bmp, every picture once per round, the
+// rounds alike, each picture settling exactly at the screen's centre.
+TEST(ShowUnderWine, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  const std::string folder = show.PictureFolder();
+  std::filesystem::create_directories(folder);
+  // A flat grey JPEG decodes to its grey exactly.
+  test::JpegOptions grey;
+  grey.model = test::JpegOptions::Model::Grey;
+  test::WriteFileBytes(folder + "/b.jpg",
+                       test::JpegBytes(test::RgbImage(320, 240, 0xFF808080u), grey));
+  test::WriteFileBytes(folder + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
+  test::WriteFileBytes(folder + "/c.bmp", test::BmpBytes(320, 240, 0x2020C0));
+  const std::vector<std::pair<std::string, std::uint32_t>> colours = {
+      {"b.jpg", 0xFF808080u}, {"a.bmp", 0xFFC02020u}, {"c.bmp", 0xFF2020C0u}};
+  show.WriteSettings(1000, WindowsFolder(folder), 1, 2000);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+
+  const Box place{352, 264, 320, 240};
+  std::vector<std::string> seen;
+  for (int i = 0; i < 600 && seen.size() < 6; ++i) {
+    const Shot shot = show.screen().Screenshot();
+    for (const auto& [name, rgb] : colours) {
+      if (Mismatches(shot, place, rgb) == 0 && (seen.empty() || seen.back() != name))
+        seen.push_back(name);
+    }
+    Sleep(0.05);
+  }
+  ASSERT_EQ(seen.size(), 6u) << "the pictures did not all settle at their place";
+  EXPECT_EQ(seen[0], "b.jpg");
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.begin() + 3).size(), 3u);
+  for (std::size_t i = 3; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 3]) << i;
+  show.screen().Key("space");
+  EXPECT_EQ(show.Wait(10), 0);
+}
+
+// A picture whose pixels all differ from their neighbours'.
+test::RgbImage Pattern(int width, int height, int seed) {
+  test::RgbImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.At(x, y) = test::Rgb((x * 7 + seed) % 256, (y * 5 + seed) % 256, (x + y + seed) % 256);
+  return image;
+}
+
+struct TransitionCase {
+  const char* what;
+  int transition;
+};
+
+class ShowUnderWineDraws : public ::testing::TestWithParam<TransitionCase> {};
+
+// After the first picture's entry, and after its exit and the second one's
+// entry, the screen under Wine is the canvas that the show draws on the
+// headless backend from the same files: the Windows decoder, transitions and
+// presentation give the same pixels as Linux.
+TEST_P(ShowUnderWineDraws, TheScreenIsTheCanvasOfTheSameShowOnLinux) {
+  const std::string jpeg = test::JpegBytes(Pattern(800, 600, 11), {.quality = 90});
+  const std::string bmp = test::BmpBytes(Pattern(200, 150, 97));
+
+  // The references: the same show on the headless screen, stopped once each
+  // picture has settled (the first cycle at 10 ms, the second 3 s after the
+  // first entry's end).
+  std::vector<Canvas> references;
+  for (const Micros until : {Micros(2'500'000), Micros(6'500'000)}) {
+    test::ShowHarness harness("/s", 1024, 768);
+    harness.root.MakeDir("d/pics");
+    test::WriteFileBytes(harness.root.path() + "/d/pics/grande.jpg", jpeg);
+    test::WriteFileBytes(harness.root.path() + "/d/pics/petite.bmp", bmp);
+    harness.WriteSettings(3000, "D:\\pics\\", GetParam().transition, 10000);
+    ASSERT_FALSE(harness.Run(until).has_value());
+    references.push_back(harness.stage().canvas);
+  }
+
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  std::filesystem::create_directories(show.PictureFolder());
+  test::WriteFileBytes(show.PictureFolder() + "/grande.jpg", jpeg);
+  test::WriteFileBytes(show.PictureFolder() + "/petite.bmp", bmp);
+  show.WriteSettings(3000, WindowsFolder(show.PictureFolder()), GetParam().transition, 10000);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    SCOPED_TRACE("picture " + std::to_string(i + 1));
+    const auto shot = WaitForScreen(
+        show.screen(), [&](const Shot& s) { return Differences(s, references[i]) == 0; }, 20);
+    EXPECT_TRUE(shot) << Differences(show.screen().Screenshot(), references[i])
+                      << " pixels differ from the Linux canvas";
+  }
+  show.screen().Key("Escape");
+  EXPECT_EQ(show.Wait(10), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, ShowUnderWineDraws,
+                         ::testing::Values(TransitionCase{"Slide", 2},
+                                           TransitionCase{"ClosingCurtain", 9}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct MessageCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  enum { NoSettings, EmptyFolder, MissingFolder } folder;
+  const char* text;  // after the folder's Windows path where it names one
+};
+
+// Each message in a box of its title, also as a line on standard error, and
+// the end with its exit code once the box is answered.
+TEST(ShowUnderWine, EachMessageHasItsBoxAndItsExitCode) {
+  const MessageCase cases[] = {
+      {"no settings", {"/s"}, MessageCase::NoSettings, "Le paramétrage n'a pas été effectué"},
+      // A capital letter is not preview mode: the show, which needs its settings.
+      {"capital P", {"/P"}, MessageCase::NoSettings, "Le paramétrage n'a pas été effectué"},
+      {"empty folder", {}, MessageCase::EmptyFolder, " ne contient pas d'images"},
+      {"missing folder", {"/s"}, MessageCase::MissingFolder, " ne contient pas d'images"},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+    std::string text = c.text;
+    if (c.folder != MessageCase::NoSettings) {
+      const std::string folder = show.folder() + "/vide";
+      if (c.folder == MessageCase::EmptyFolder) std::filesystem::create_directories(folder);
+      show.WriteSettings(1000, WindowsFolder(folder), 1, 10000);
+      text = "Le répertoire " + WindowsFolder(folder) + text;
+    }
+    show.Start(c.arguments);
+    const auto box = show.screen().WaitForWindow("^Lumivel$", kStart);
+    ASSERT_TRUE(box) << show.ErrorOutput();
+    show.screen().Key("Return", *box);
+    EXPECT_EQ(show.Wait(20), 2);
+    EXPECT_NE(show.ErrorOutput().find("Lumivel : " + text), std::string::npos)
+        << show.ErrorOutput();
+  }
+}
+
+// A picture gone before its turn: the box titled "Affichage" over the show,
+// a click on the show meanwhile changes nothing, and the end with 2.
+TEST(ShowUnderWine, APictureGoneBeforeItsTurnIsSaidOverTheShow) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  const std::string folder = show.PictureFolder();
+  std::filesystem::create_directories(folder);
+  test::WriteFileBytes(folder + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
+  test::WriteFileBytes(folder + "/b.bmp", test::BmpBytes(320, 240, 0x2020C0));
+  show.WriteSettings(2000, WindowsFolder(folder), 1, 2000);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  const Box place{352, 264, 320, 240};
+  const auto first = WaitForScreen(
+      show.screen(),
+      [&](const Shot& s) {
+        return Mismatches(s, place, 0xFFC02020u) == 0 || Mismatches(s, place, 0xFF2020C0u) == 0;
+      },
+      20);
+  ASSERT_TRUE(first);
+  const bool red_first = first->Pixel(500, 380) == 0xFFC02020u;
+  const std::string gone = red_first ? "b.bmp" : "a.bmp";
+  std::filesystem::remove(folder + "/" + gone);
+  const auto box = show.screen().WaitForWindow("^Affichage$", 20);
+  ASSERT_TRUE(box) << show.ErrorOutput();
+  show.screen().MouseMove(100, 100);
+  show.screen().Click(1);
+  EXPECT_FALSE(show.Wait(1).has_value()) << "a click beside the box ended the show";
+  show.screen().Key("Return", *box);
+  EXPECT_EQ(show.Wait(20), 2);
+  EXPECT_NE(show.ErrorOutput().find("Affichage : L'image " + WindowsFolder(folder) + gone +
+                                    " n'existe plus"),
+            std::string::npos)
+      << show.ErrorOutput();
+}
+
+// While a show runs, another copy ends at once in every mode and shows
+// nothing; moving the mouse does not end the show, a click does.
+TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  std::filesystem::create_directories(show.PictureFolder());
+  test::WriteFileBytes(show.PictureFolder() + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
+  show.WriteSettings(1000, WindowsFolder(show.PictureFolder()), 0, 10000);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/s"}, {"/c"}, {"/c:1234"}, {"/p", "1234"}, {}}) {
+    const WineRun again = show.RunAgain(arguments, 30);
+    EXPECT_EQ(again.exit_code, 0) << again.error;
+    EXPECT_EQ(again.error, "");
+  }
+  EXPECT_EQ(show.screen().FindWindows(kShowTitle).size(), 1u);
+  EXPECT_TRUE(show.screen().FindWindows("^Lumivel$").empty()) << "a second copy showed a box";
+  show.screen().MouseMove(10, 10);
+  show.screen().MouseMove(700, 500);
+  EXPECT_FALSE(show.Wait(1.5).has_value()) << "moving the mouse ended the show";
+  show.screen().Click(1);
+  EXPECT_EQ(show.Wait(10), 0);
+}
+
+// Preview mode ends at once and reads nothing: no settings file, no box.
+TEST(ShowUnderWine, PreviewEndsAtOnceWithoutReadingTheSettings) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  const WineRun run = show.Run({"/p", "1234"}, kStart);
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.error, "");
+  EXPECT_TRUE(show.screen().FindWindows("Lumivel").empty());
+}
+
+}  // namespace
+}  // namespace lumivel::e2e
