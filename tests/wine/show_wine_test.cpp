@@ -241,6 +241,42 @@ TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
   EXPECT_EQ(show.Wait(10), 0);
 }
 
+// Two monitors, as Wine sees Xinerama's heads where the server has no RandR:
+// the show on the primary one, the other covered in the background colour; a
+// click on the cover ends the show.
+TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
+  XServer host({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
+  XServer heads({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen",
+                 "640x480", "-ac", "-nolisten", "tcp", "-noreset"},
+                {"DISPLAY=" + host.display()});
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM, "", heads.screen());
+  std::filesystem::create_directories(show.PictureFolder());
+  test::WriteFileBytes(show.PictureFolder() + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
+  show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), 1, 2000);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  // What lies outside both monitors is no window's: the server keeps what it likes there.
+  const Box primary{0, 0, 800, 600}, other{800, 0, 640, 480}, picture{240, 180, 320, 240};
+  auto wrong = [&](const Shot& s) {
+    long n = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        if (picture.Contains(x, y)) {
+          n += s.Pixel(x, y) != 0xFFC02020u;
+        } else if (primary.Contains(x, y) || other.Contains(x, y)) {
+          n += s.Pixel(x, y) != kBackground;
+        }
+      }
+    return n;
+  };
+  const auto shot = WaitForScreen(
+      heads.screen(), [&](const Shot& s) { return wrong(s) == 0; }, 20);
+  EXPECT_TRUE(shot) << wrong(heads.screen().Screenshot()) << " pixels differ";
+  EXPECT_EQ(heads.screen().FindWindows("^Lumivel - diaporama \\(autre écran\\)$").size(), 1u);
+  heads.screen().MouseMove(1000, 200);
+  heads.screen().Click(1);
+  EXPECT_EQ(show.Wait(10), 0);
+}
+
 // Preview mode ends at once and reads nothing: no settings file, no box.
 TEST(ShowUnderWine, PreviewEndsAtOnceWithoutReadingTheSettings) {
   WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
