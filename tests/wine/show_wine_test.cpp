@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/hack_fixture.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
 #include "tests/support/wine_fixture.h"
@@ -146,6 +147,30 @@ INSTANTIATE_TEST_SUITE_P(Transitions, ShowUnderWineDraws,
                          ::testing::Values(TransitionCase{"Slide", 2},
                                            TransitionCase{"ClosingCurtain", 9}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The system keeps nothing of the show window: what a window over it hid
+// comes back from the canvas, every pixel of a picture where no two rows are alike.
+TEST(ShowUnderWine, WhatAWindowOverItHidComesBackExactly) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  std::filesystem::create_directories(show.PictureFolder());
+  const test::RgbImage picture = Pattern(640, 480, 3);
+  test::WriteFileBytes(show.PictureFolder() + "/motif.bmp", test::BmpBytes(picture));
+  show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), 1, 2000);
+  test::RgbImage expected(1024, 768, kBackground);
+  expected.Paste(picture, 192, 144);
+  const auto shows_it = [&](const Shot& s) { return s.pixels == expected.pixels; };
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  ASSERT_TRUE(WaitForScreen(show.screen(), shows_it, 20)) << "the picture did not settle";
+  {
+    TestWindow cover(show.screen().name(), {100, 100, 600, 400}, true);
+    Sleep(0.3);
+    ASSERT_EQ(show.screen().Screenshot().Pixel(300, 300), 0xFFFFFFFFu) << "the cover is on top";
+  }
+  EXPECT_TRUE(WaitForScreen(show.screen(), shows_it, 5))
+      << "the uncovered part was not painted again exactly";
+  show.screen().Key("space");
+  EXPECT_EQ(show.Wait(10), 0);
+}
 
 struct MessageCase {
   const char* what;
