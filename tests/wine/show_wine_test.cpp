@@ -13,6 +13,7 @@
 #include "tests/e2e/hack_fixture.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
+#include "tests/support/pointer_fixture.h"
 #include "tests/support/wine_fixture.h"
 
 namespace lumivel::e2e {
@@ -244,7 +245,8 @@ TEST(ShowUnderWine, APictureGoneBeforeItsTurnIsSaidOverTheShow) {
 }
 
 // While a show runs, another copy ends at once in every mode and shows
-// nothing; moving the mouse does not end the show, a click does.
+// nothing; the pointer is hidden over the show, moving it does not end the
+// show, a click does.
 TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
   WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
   std::filesystem::create_directories(show.PictureFolder());
@@ -262,6 +264,8 @@ TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
   show.screen().MouseMove(10, 10);
   show.screen().MouseMove(700, 500);
   EXPECT_FALSE(show.Wait(1.5).has_value()) << "moving the mouse ended the show";
+  EXPECT_EQ(test::VisiblePointerPixels(show.screen().name()), 0)
+      << "the pointer shows over the show";
   show.screen().Click(1);
   EXPECT_EQ(show.Wait(10), 0);
 }
