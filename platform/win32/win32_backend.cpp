@@ -12,11 +12,21 @@ namespace lumivel::win32 {
 
 std::string ProcessCommandLine() { return windows::Utf8(GetCommandLineW()); }
 
+namespace {
+
+// A host's window that is gone, or a number that names none, owns nothing:
+// the dialog then stands alone rather than fail to open.
+std::uintptr_t OwnerWindow(std::uintptr_t named) {
+  return named != 0 && IsWindow(reinterpret_cast<HWND>(named)) ? named : 0;
+}
+
+}  // namespace
+
 Win32Backend::Win32Backend(std::string command_line, std::uintptr_t dialog_owner)
     : boxes_(screen_),
       messages_(&boxes_, log_),
       events_(screen_, timer_, messages_),
-      dialogs_(MakeDialogToolkit(dialog_owner)),
+      dialogs_(MakeDialogToolkit(OwnerWindow(dialog_owner))),
       files_(windows::Drives(), windows::System()),
       decoder_(MakePictureDecoder(windows::Opener())),
       platform_{std::move(command_line),   screen_, clock_, timer_,    messages_, files_,
