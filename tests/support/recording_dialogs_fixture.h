@@ -1,7 +1,8 @@
 #pragma once
 // A dialog toolkit without widgets: its controls keep what the program sets
 // on them, and a form shown modal is recorded and closes at once, as if the
-// user had dismissed it. For tests of the modes around the dialog, not of it.
+// user had dismissed it. For tests of the modes around the dialog, not of it,
+// and for the form's layout as the program's own code lays it out.
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +12,14 @@
 #include "platform/dialog.h"
 
 namespace lumivel::test {
+
+// A control as the form placed it: its box in twips in its container, the
+// client area when `frame` is empty.
+struct PlacedControl {
+  std::string name;
+  std::string frame;
+  TwipBox box;
+};
 
 namespace recording {
 
@@ -122,40 +131,45 @@ class Files final : public Named<FileList> {
 
 class Form final : public DialogForm {
  public:
-  Form(std::string name, std::vector<std::string>& shown) : name_(std::move(name)), shown_(shown) {}
+  Form(std::string name, std::vector<std::string>& shown, std::vector<PlacedControl>& placed,
+       TwipBox& client)
+      : name_(std::move(name)), shown_(shown), placed_(placed), client_(client) {}
 
   void SetCaption(const std::string&) override {}
   void SetClientSize(Int32 width_twips, Int32 height_twips) override {
     width_ = Single(width_twips);
     height_ = Single(height_twips);
+    client_ = {0, 0, width_twips, height_twips};
   }
   Single Width() const override { return width_; }
   Single Height() const override { return height_; }
   void Move(Single, Single) override {}
 
-  DialogLabel& AddLabel(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Label>(name);
+  DialogLabel& AddLabel(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Label>(name, in, box);
   }
-  DialogFrame& AddFrame(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Frame>(name);
+  DialogFrame& AddFrame(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Frame>(name, in, box);
   }
-  DialogButton& AddButton(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Button>(name);
+  DialogButton& AddButton(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Button>(name, in, box);
   }
-  DialogScrollBar& AddScrollBar(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<ScrollBar>(name);
+  DialogScrollBar& AddScrollBar(const std::string& name, DialogFrame* in,
+                                const TwipBox& box) override {
+    return Add<ScrollBar>(name, in, box);
   }
-  DialogChoiceList& AddChoiceList(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<ChoiceList>(name);
+  DialogChoiceList& AddChoiceList(const std::string& name, DialogFrame* in,
+                                  const TwipBox& box) override {
+    return Add<ChoiceList>(name, in, box);
   }
-  DriveList& AddDriveList(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Drives>(name);
+  DriveList& AddDriveList(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Drives>(name, in, box);
   }
-  FolderList& AddFolderList(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Folders>(name);
+  FolderList& AddFolderList(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Folders>(name, in, box);
   }
-  FileList& AddFileList(const std::string& name, DialogFrame*, const TwipBox&) override {
-    return Add<Files>(name);
+  FileList& AddFileList(const std::string& name, DialogFrame* in, const TwipBox& box) override {
+    return Add<Files>(name, in, box);
   }
 
   void SetTabOrder(const std::vector<DialogControl*>&) override {}
@@ -165,13 +179,16 @@ class Form final : public DialogForm {
 
  private:
   template <class Control>
-  Control& Add(const std::string& name) {
+  Control& Add(const std::string& name, const DialogFrame* in, const TwipBox& box) {
+    placed_.push_back({name, in ? in->Name() : "", box});
     controls_.push_back(std::make_unique<Control>(name));
     return static_cast<Control&>(*controls_.back());
   }
 
   std::string name_;
   std::vector<std::string>& shown_;
+  std::vector<PlacedControl>& placed_;
+  TwipBox& client_;
   Single width_ = 0, height_ = 0;
   std::vector<std::unique_ptr<DialogControl>> controls_;
 };
@@ -181,9 +198,11 @@ class Form final : public DialogForm {
 class RecordingDialogs final : public DialogToolkit {
  public:
   std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem&) override {
-    return std::make_unique<recording::Form>(name, shown);
+    return std::make_unique<recording::Form>(name, shown, placed, client);
   }
-  std::vector<std::string> shown;  // the names of the forms shown modal, in order
+  std::vector<std::string> shown;     // the names of the forms shown modal, in order
+  std::vector<PlacedControl> placed;  // every control of every form made, in order
+  TwipBox client;                     // the last client size set
 };
 
 }  // namespace lumivel::test

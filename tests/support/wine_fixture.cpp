@@ -1,6 +1,7 @@
 #include "tests/support/wine_fixture.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -90,13 +91,22 @@ void WineProgram::WriteSettings(int interval, const std::string& windows_folder,
   dir_.Write("Lumivel.par", SettingsFileText(interval, windows_folder, transition, delay));
 }
 
-std::unique_ptr<ChildProcess> WineProgram::Spawn(const std::vector<std::string>& arguments,
+namespace {
+
+std::vector<std::string> WineCommand(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {LUMIVEL_WINE64, program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> WineProgram::Spawn(const std::vector<std::string>& command,
                                                  const std::string& output_stem) const {
   std::vector<std::string> environment = kQuietWine;
   environment.insert(environment.end(), {"WINEPREFIX=" + prefix_, "DISPLAY=" + display_.name(),
                                          "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-  std::vector<std::string> command = {LUMIVEL_WINE64, ProgramPath()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
   return std::make_unique<ChildProcess>(
       command, environment, -1,
       ChildOutput{dir_.File(output_stem + "out"), dir_.File(output_stem + "err")});
@@ -104,7 +114,40 @@ std::unique_ptr<ChildProcess> WineProgram::Spawn(const std::vector<std::string>&
 
 void WineProgram::Start(const std::vector<std::string>& arguments) {
   process_.reset();
-  process_ = Spawn(arguments, "std");
+  process_ = Spawn(WineCommand(ProgramPath(), arguments), "std");
+}
+
+std::unique_ptr<ChildProcess> WineProgram::StartOther(const std::string& program,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::string& output_stem) const {
+  return Spawn(WineCommand(program, arguments), output_stem);
+}
+
+std::string WineProgram::OutputOf(const std::string& output_stem) const {
+  return ReadIfThere(dir_.File(output_stem + "out"));
+}
+
+bool WineProgram::StartInReadOnlyFolder(const std::vector<std::string>& arguments) {
+  if (geteuid() != 0) return false;
+  if (!fs::exists(ReadOnlyProgramPath())) {
+    fs::create_directories(ReadOnlyFolder());
+    fs::copy_file(ProgramPath(), ReadOnlyProgramPath());
+  }
+  const std::string read_only = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\"";
+  const std::vector<std::string> in_namespace = {"unshare", "--mount", "--propagation",
+                                                 "private", "sh",      "-c"};
+  std::vector<std::string> probe = in_namespace;
+  probe.insert(probe.end(), {read_only + " && ! touch \"$0/probe\" 2>/dev/null", ReadOnlyFolder()});
+  if (ChildProcess(probe, {}).Wait(30) != 0) return false;
+  // The Wine server opens the files for its programs: it must start in there too.
+  Kill();
+  std::vector<std::string> command = in_namespace;
+  command.insert(command.end(), {read_only + " && exec \"$@\"", ReadOnlyFolder()});
+  const std::vector<std::string> wine = WineCommand(ReadOnlyProgramPath(), arguments);
+  command.insert(command.end(), wine.begin(), wine.end());
+  process_.reset();
+  process_ = Spawn(command, "std");
+  return true;
 }
 
 std::optional<int> WineProgram::Wait(double seconds) {
@@ -120,7 +163,7 @@ WineRun WineProgram::Run(const std::vector<std::string>& arguments, double secon
 }
 
 WineRun WineProgram::RunAgain(const std::vector<std::string>& arguments, double seconds) {
-  std::unique_ptr<ChildProcess> again = Spawn(arguments, "again-std");
+  std::unique_ptr<ChildProcess> again = Spawn(WineCommand(ProgramPath(), arguments), "again-std");
   const std::optional<int> code = again->Wait(seconds);
   if (!code) kill(again->pid(), SIGKILL);
   return {code, ReadIfThere(dir_.File("again-stdout")), ReadIfThere(dir_.File("again-stderr"))};

@@ -71,6 +71,21 @@ class WineProgram {
   // starting the program twice; what it left, as Run. Its output goes to
   // files of its own.
   WineRun RunAgain(const std::vector<std::string>& arguments, double seconds);
+  // Starts another Windows program (a host path) in the same prefix, beside
+  // this one, as the host that owns its dialog; its output goes to files
+  // named after `output_stem`, which OutputOf reads.
+  std::unique_ptr<ChildProcess> StartOther(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const std::string& output_stem) const;
+  std::string OutputOf(const std::string& output_stem) const;
+  // The folder of a copy installed where its user cannot write, and that copy.
+  std::string ReadOnlyFolder() const { return dir_.File("installed"); }
+  std::string ReadOnlyProgramPath() const { return ReadOnlyFolder() + "/" + file_name_; }
+  // Starts that copy, its folder a read-only bind mount in a mount namespace
+  // of its own (root writes through permission bits), the Wine server (which
+  // opens the files for its programs) ended first and started there with it. False when this machine cannot: the tests need root here,
+  // since a user namespace would give Wine another user and another server.
+  bool StartInReadOnlyFolder(const std::vector<std::string>& arguments);
   // What it wrote since it was last started.
   std::string Output() const;
   std::string ErrorOutput() const;
@@ -78,7 +93,7 @@ class WineProgram {
   void Kill();
 
  private:
-  std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& arguments,
+  std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& command,
                                       const std::string& output_stem) const;
 
   const Display& display_;

@@ -3,7 +3,8 @@
 // able to tell apart.
 //   wine_probe exit CODE [WORDS...]   prints WORDS on stdout and stderr, ends with CODE
 //   wine_probe window RRGGBB X Y WIDTH HEIGHT [MUTEX]
-//       a topmost popup of one colour; a key released ends it with the key's
+//       a topmost popup of one colour, its HWND printed as "hwnd:DECIMAL"; a
+//       key released ends it with the key's
 //       virtual-key code, a left click with 250, a right click with 251; with
 //       MUTEX, ends at once with 3 when another copy holds that mutex
 //   wine_probe message TITLE TEXT     an error message box; ends with its answer
@@ -82,6 +83,8 @@ int Window(const std::vector<std::wstring>& arguments) {
                                       WS_POPUP | WS_VISIBLE, number(1), number(2), number(3),
                                       number(4), nullptr, nullptr, instance, nullptr);
   if (!window) return kUsage;
+  std::printf("hwnd:%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  std::fflush(stdout);
   SetForegroundWindow(window);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
