@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -57,6 +58,7 @@ struct FormLayout {
   std::map<std::string, Box> controls;
 };
 
+// As the Win32 form rounds a box.
 int Pixels(Int32 twips) { return int(std::lround(double(twips) / 15.0)); }
 
 FormLayout LayoutOfTheForm() {
@@ -126,8 +128,8 @@ TEST(DialogUnderWine, StandsCentredWithItsControlsWhereTheFormPutsThem) {
   const std::optional<DialogPlace> at = PlaceOf(dialog.screen(), window, layout.client);
   ASSERT_TRUE(at);
   // Centred by its outer size, as the form moves itself.
-  EXPECT_EQ(at->outer.x, (kScreenWidth - at->outer.width) / 2);
-  EXPECT_EQ(at->outer.y, (kScreenHeight - at->outer.height) / 2);
+  EXPECT_EQ(at->outer.x, std::lround((kScreenWidth - at->outer.width) / 2.0));
+  EXPECT_EQ(at->outer.y, std::lround((kScreenHeight - at->outer.height) / 2.0));
   EXPECT_GT(at->outer.height - layout.client.height, at->outer.width - layout.client.width)
       << "no caption above the client area";
 
