@@ -114,7 +114,10 @@ mkdir -p "$deps"
 BuildJpeg
 
 start=$(date +%s)
-cmake -S "$root" -B "$build" -G Ninja -DLUMIVEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Optimised as the Linux build is, without debug information: the .scr is
+# stripped, and -g makes the cross build a third slower.
+cmake -S "$root" -B "$build" -G Ninja -DLUMIVEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DJPEG_INCLUDE_DIR="$jpeg_prefix/include" -DJPEG_LIBRARY="$jpeg_prefix/lib/libjpeg.a" >/dev/null
 cmake --build "$build" -j"$(nproc)"
