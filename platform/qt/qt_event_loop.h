@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/background_work.h"
 #include "platform/event_loop.h"
+#include "platform/handler_gate.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_screen.h"
@@ -39,32 +39,17 @@ class QtEventLoop final : public EventLoop {
   bool AwaitWork(int bound_ms) override;
 
  private:
-  // Showing: the window is not on screen yet; FiringHeld: and a firing came.
-  enum class Phase { Showing, FiringHeld, Running, Ended };
-
-  void OnFiring();
-  void OnWindowOnScreen();
-  void Dispatch(const WindowEvent& event);
-  // A completion that comes while a handler runs (in a message box's own event
-  // loop), or before the window, waits for it.
-  void Deliver(Completion done);
-  void RunWaiting();
   void End(int exit_code);
 
   int argc_;  // QApplication keeps a reference to it
   char** argv_;
   QtScreen& screen_;
   QtShowTimer& timer_;
-  MessageBoxes& messages_;
+  HandlerGate gate_;
   QtCompletions completions_;           // before the application: its queued calls go first
   std::optional<XDisplayProbe> probe_;  // the guess's, until OpenDisplay takes it
   std::unique_ptr<QApplication> app_;
   BackgroundWork work_;  // after it: no completion is queued once it is gone
-  std::vector<Completion> waiting_;
-  WindowHandlers* window_ = nullptr;
-  Phase phase_ = Phase::Showing;
-  bool handling_ = false;
-  int exit_code_ = 0;
 };
 
 }  // namespace lumivel::qt

@@ -5,10 +5,10 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/background_work.h"
 #include "platform/event_loop.h"
+#include "platform/handler_gate.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_show_timer.h"
@@ -44,13 +44,8 @@ class QtHackEventLoop final : public EventLoop {
   bool AwaitWork(int bound_ms) override;
 
  private:
-  void OnFiring();
-  void OnWindowOnScreen();
+  void OnWindowOnScreen() { gate_.ReleaseFirings(timer_.Active()); }
   void OnHostEvents();
-  void Dispatch(const WindowEvent& event);
-  // A completion that comes while a handler runs, or before the window, waits for it.
-  void Deliver(Completion done);
-  void RunWaiting();
   void End(int exit_code);
 
   int argc_;
@@ -60,19 +55,14 @@ class QtHackEventLoop final : public EventLoop {
   MessageBoxes& messages_;
   const StopRequest& stop_;
   int wake_descriptor_;
+  HandlerGate gate_;
   QtCompletions completions_;  // before the application: its queued calls go first
   std::unique_ptr<QCoreApplication> app_;
   BackgroundWork work_;  // after it: no completion is queued once it is gone
-  std::vector<Completion> waiting_;
   std::unique_ptr<QSocketNotifier> host_notifier_;
   std::unique_ptr<QSocketNotifier> wake_notifier_;
-  WindowHandlers* window_ = nullptr;
-  bool waiting_for_screen_ = false;
-  bool firing_held_ = false;
-  bool handling_ = false;
+  WindowHandlers* window_ = nullptr;  // the exposed parts are repainted from its canvas
   bool reading_host_ = false;
-  bool ended_ = false;
-  int exit_code_ = 0;
 };
 
 }  // namespace lumivel::qt

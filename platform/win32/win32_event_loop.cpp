@@ -36,6 +36,9 @@ Win32EventLoop::Win32EventLoop(Win32Screen& screen, Win32ShowTimer& timer, Messa
     : screen_(screen),
       timer_(timer),
       messages_(messages),
+      gate_(
+          messages, [this](Canvas& canvas) { screen_.Present(canvas); },
+          [this](int exit_code) { End(exit_code); }),
       work_([this](Completion done) { Post(std::move(done)); }) {}
 
 Win32EventLoop::~Win32EventLoop() {
@@ -87,32 +90,31 @@ bool Win32EventLoop::AwaitWork(int bound_ms) {
 }
 
 std::optional<int> Win32EventLoop::RunWindow(WindowHandlers& window) {
-  window_ = &window;
+  gate_.Open(window);
   const std::optional<int> failed = RunHandler(messages_, [&] {
-    screen_.OpenWindows(window.ShowCanvas(), [this](const WindowEvent& event) { Input(event); });
+    screen_.OpenWindows(window.ShowCanvas(),
+                        [this](const WindowEvent& event) { gate_.RunUnlessBusy(event); });
   });
-  if (failed) {
-    End(*failed);
-    return exit_code_;
-  }
+  if (failed) gate_.End(*failed);
+  if (gate_.ExitCode()) return gate_.ExitCode();
   // The canvas takes the window's size before the window shows; that may end
   // the program.
   screen_.SendSize();
-  if (ended_) return exit_code_;
+  if (gate_.ExitCode()) return gate_.ExitCode();
   screen_.ShowWindows();
-  RunWaiting();
-  if (ended_) return exit_code_;
+  gate_.RunWaiting();
+  if (gate_.ExitCode()) return gate_.ExitCode();
   MSG message;
   int got;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) DispatchMessageW(&message);
-  if (ended_) return exit_code_;
+  if (gate_.ExitCode()) return gate_.ExitCode();
   return got == 0 ? int(message.wParam) : kExitRuntimeError;
 }
 
 std::intptr_t Win32EventLoop::Handle(HWND window, unsigned message, std::uintptr_t wparam,
                                      std::intptr_t lparam) {
   if (message == WM_TIMER) {
-    if (timer_.IsFiring(wparam)) OnFiring();
+    if (timer_.IsFiring(wparam)) gate_.Fire();
     return 0;
   }
   if (message == completion_message_ && completion_message_ != 0) {
@@ -134,51 +136,10 @@ void Win32EventLoop::TakePosted() {
     std::lock_guard lock(mutex_);
     taken.swap(posted_);
   }
-  for (Completion& done : taken) Deliver(std::move(done));
-}
-
-void Win32EventLoop::OnFiring() {
-  // A firing inside a handler (a message box's own loop) is dropped.
-  if (handling_ || !window_) return;
-  Dispatch([](WindowHandlers& w) { w.OnShowTimer(); });
-}
-
-void Win32EventLoop::Input(const WindowEvent& event) {
-  if (handling_) return;
-  Dispatch(event);
-}
-
-void Win32EventLoop::Dispatch(const WindowEvent& event) {
-  if (ended_ || !window_) return;
-  const bool outer = std::exchange(handling_, true);
-  const std::optional<int> code = RunHandler(messages_, [&] {
-    event(*window_);
-    screen_.Present(window_->ShowCanvas());
-  });
-  handling_ = outer;
-  if (code) {
-    End(*code);
-    return;
-  }
-  if (!outer) RunWaiting();
-}
-
-void Win32EventLoop::Deliver(Completion done) {
-  if (ended_) return;
-  if (handling_ || !window_) {
-    waiting_.push_back(std::move(done));
-    return;
-  }
-  Dispatch([&done](WindowHandlers&) { done(); });
-}
-
-void Win32EventLoop::RunWaiting() {
-  for (Completion& done : std::exchange(waiting_, {})) Deliver(std::move(done));
+  for (Completion& done : taken) gate_.Deliver(std::move(done));
 }
 
 void Win32EventLoop::End(int exit_code) {
-  ended_ = true;
-  exit_code_ = exit_code;
   timer_.Stop();
   screen_.HideWindows();
   PostQuitMessage(exit_code);

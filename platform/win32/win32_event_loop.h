@@ -10,6 +10,7 @@
 
 #include "platform/background_work.h"
 #include "platform/event_loop.h"
+#include "platform/handler_gate.h"
 #include "platform/messages.h"
 #include "platform/win32/win32_screen.h"
 #include "platform/win32/win32_show_timer.h"
@@ -46,11 +47,6 @@ class Win32EventLoop final : public EventLoop {
   // From a worker's thread: queued, and the loop window told.
   void Post(Completion done);
   void TakePosted();
-  void OnFiring();
-  void Input(const WindowEvent& event);
-  void Dispatch(const WindowEvent& event);
-  void Deliver(Completion done);
-  void RunWaiting();
   void End(int exit_code);
 
   Win32Screen& screen_;
@@ -61,12 +57,8 @@ class Win32EventLoop final : public EventLoop {
   std::mutex mutex_;  // guards posted_ and loop_window_ against the workers
   HWND__* loop_window_ = nullptr;
   std::vector<Completion> posted_;
+  HandlerGate gate_;
   BackgroundWork work_;  // after them: no completion is posted once it is gone
-  std::vector<Completion> waiting_;
-  WindowHandlers* window_ = nullptr;
-  bool handling_ = false;
-  bool ended_ = false;
-  int exit_code_ = 0;
 };
 
 }  // namespace lumivel::win32
