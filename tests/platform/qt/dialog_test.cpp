@@ -30,6 +30,7 @@
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 #include "show/show_window.h"
+#include "tests/support/dialog_cases_fixture.h"
 #include "tests/support/file_fixture.h"
 
 namespace lumivel {
@@ -119,22 +120,9 @@ class DialogTest : public ::testing::Test {
  protected:
   DialogTest() : program_("/c", Drives()), toolkit_(qt::MakeQtDialogToolkit()) {
     program_.platform().dialogs = toolkit_.get();
-    root_.MakeDir("c/Prog");
-    root_.MakeDir("c/Windows/System");
-    root_.MakeDir("d/Photos/Sub");
-    root_.MakeDir("d/Photos/Autres");
-    root_.MakeDir("d/Home");
-    root_.Write("d/Photos/a.BMP", "x");
-    root_.Write("d/Photos/b.jpg", "x");
-    root_.Write("d/Photos/C.JPG", "x");
-    root_.Write("d/Photos/d.png", "x");
-    root_.Write("d/Photos/e.jpeg", "x");
-    root_.Write("d/Photos/f.bmp.txt", "x");
+    test::MakeDialogTree(root_);
+    // Hidden on Linux alone.
     root_.Write("d/Photos/.cachee.jpg", "x");
-    root_.MakeDir("d/Photos/dossier.jpg");
-    root_.Write("d/Photos/Sub/s.jpg", "x");
-    root_.Write("d/racine.bmp", "x");
-    root_.Write("c/Windows/fond.bmp", "x");
     program_.files.SetProgramFolder("C:\\Prog\\");
   }
 
@@ -196,28 +184,12 @@ class DialogTest : public ::testing::Test {
   std::unique_ptr<DialogToolkit> toolkit_;
 };
 
-constexpr const char* kTransitionNames[] = {
-    "Aucune",
-    "Droite à gauche",
-    "Gauche à droite",
-    "Bas en haut",
-    "Haut en bas",
-    "Diagonale gauche",
-    "Diagonale droite",
-    "Store vertical",
-    "Store horizontal",
-    "Rideau fermant vertical",
-    "Rideau fermant horizontal",
-    "Rideau ouvrant vertical",
-    "Rideau ouvrant horizontal",
-    "Aléatoire",
-};
-
 // What others call a transition by (the README's picture of them among them):
 // the dialog's own entries, the form checked below to show the same.
 TEST(TransitionListEntry, IsTheNameOfEachSettingInTheList) {
   for (Int16 setting = 0; setting < 14; ++setting)
-    EXPECT_EQ(TransitionListEntry(setting), kTransitionNames[setting]) << setting;
+    EXPECT_EQ(TransitionListEntry(setting), test::kTransitionEntries[std::size_t(setting)])
+        << setting;
   EXPECT_THROW(TransitionListEntry(-1), std::out_of_range);
   EXPECT_THROW(TransitionListEntry(14), std::out_of_range);
 }
@@ -301,7 +273,8 @@ TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
     QComboBox* type = d.Combo("transition_list");
     EXPECT_FALSE(type->isEditable());
     ASSERT_EQ(type->count(), 14);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(Bytes(type->itemText(i)), kTransitionNames[i]) << i;
+    for (int i = 0; i < 14; ++i)
+      EXPECT_EQ(Bytes(type->itemText(i)), test::kTransitionEntries[std::size_t(i)]) << i;
     EXPECT_EQ(Bytes(d.Combo("drive_list")->itemText(0)), "c:");
     EXPECT_EQ(d.Combo("drive_list")->count(), 3);
     d.Click("cancel_button");
@@ -333,7 +306,7 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
     for (int i = 0; i < type->count(); ++i) {
       EXPECT_LE(type->view()->fontMetrics().horizontalAdvance(type->itemText(i)),
                 type->view()->viewport()->width())
-          << kTransitionNames[i];
+          << Bytes(type->itemText(i));
     }
     type->hidePopup();
     d.Click("cancel_button");
@@ -343,137 +316,8 @@ TEST_F(DialogTest, EveryTextFitsItsControl) {
 // Opening on stored settings, then OK at once: what the controls show, and
 // what OK writes from them.
 TEST_F(DialogTest, OpensOnTheSettingsAndOkWritesWhatTheControlsHold) {
-  struct Case {
-    const char* label;
-    Settings settings;
-    int timer, speed, type;
-    const char* drive;
-    const char* path;
-    std::string written;
-  };
-  const std::vector<Case> cases = {
-      {"defaults",
-       {},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"halves go to the even position (upwards)",
-       {1500, "D:\\Photos\\", 1, 3000},
-       10,
-       10,
-       1,
-       "d:",
-       "D:\\Photos",
-       " 1000 \r\nD:\\Photos\\\r\n1\r\n 2000 \r\n"},
-      {"halves go to the even position (downwards)",
-       {2500, "D:\\Photos\\", 2, 5000},
-       8,
-       8,
-       2,
-       "d:",
-       "D:\\Photos",
-       " 3000 \r\nD:\\Photos\\\r\n2\r\n 6000 \r\n"},
-      {"the last values that still fit",
-       {500, "D:\\Photos\\", 12, 20999},
-       10,
-       1,
-       12,
-       "d:",
-       "D:\\Photos",
-       " 1000 \r\nD:\\Photos\\\r\n12\r\n 20000 \r\n"},
-      {"too slow: the slow end, and no entry",
-       {20000, "D:\\Photos\\", 14, 30000},
-       1,
-       1,
-       -1,
-       "d:",
-       "D:\\Photos",
-       " 10000 \r\nD:\\Photos\\\r\n-1\r\n 20000 \r\n"},
-      {"too fast: the fast end, and no entry",
-       {400, "D:\\Photos\\", -5, -2000},
-       10,
-       10,
-       -1,
-       "d:",
-       "D:\\Photos",
-       " 1000 \r\nD:\\Photos\\\r\n-1\r\n 2000 \r\n"},
-      {"-1 selects nothing and is written again",
-       {3000, "D:\\Photos\\Sub\\", -1, 14000},
-       8,
-       4,
-       -1,
-       "d:",
-       "D:\\Photos\\Sub",
-       " 3000 \r\nD:\\Photos\\Sub\\\r\n-1\r\n 14000 \r\n"},
-      {"letter case of the folder ignored, names as stored",
-       {1000, "d:\\PHOTOS\\sub\\", 13, 2000},
-       10,
-       10,
-       13,
-       "d:",
-       "D:\\Photos\\Sub",
-       " 1000 \r\nD:\\Photos\\Sub\\\r\n13\r\n 2000 \r\n"},
-      {"a drive's root keeps its one backslash",
-       {1000, "D:\\", 7, 2000},
-       10,
-       10,
-       7,
-       "d:",
-       "D:\\",
-       " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
-      {"the drive alone opens its root",
-       {1000, "D:", 7, 2000},
-       10,
-       10,
-       7,
-       "d:",
-       "D:\\",
-       " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
-      {"a folder that is gone",
-       {1000, "D:\\Disparu\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive that does not exist",
-       {1000, "Q:\\Photos\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive without its medium",
-       {1000, "E:\\Photos\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"no folder at all",
-       {1000, "", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a folder without its drive",
-       {1000, "\\Photos\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "C:\\Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const std::string& folder : test::kOpenCaseFolders) root_.MakeDir(folder);
+  for (const test::OpenCase& c : test::kOpenCases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(SettingsPath());
     const Outcome outcome = Run(c.settings, [&](Shown& d) {
@@ -481,9 +325,10 @@ TEST_F(DialogTest, OpensOnTheSettingsAndOkWritesWhatTheControlsHold) {
       EXPECT_EQ(d.Bar("animation_speed_bar")->value(), c.speed);
       EXPECT_EQ(d.Combo("transition_list")->currentIndex(), c.type);
       EXPECT_EQ(Bytes(d.Combo("transition_list")->currentText()),
-                c.type >= 0 ? kTransitionNames[c.type] : "");
+                c.type >= 0 ? test::kTransitionEntries[std::size_t(c.type)] : "");
       EXPECT_EQ(Bytes(d.Combo("drive_list")->currentText()), c.drive);
-      EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()), c.path);
+      EXPECT_EQ(Bytes(d.List("folder_list")->currentItem()->data(Qt::UserRole).toString()),
+                c.folder);
       d.Click("ok_button");
       EXPECT_FALSE(d.Open());
     });
@@ -775,9 +620,7 @@ TEST_F(DialogTest, KeysMoveTheBarsAndPressOk) {
 }
 
 TEST_F(DialogTest, FocusStartsOnTheDisplaySpeedAndTabFollowsTheOrder) {
-  const std::vector<std::string> order = {
-      "display_speed_bar", "ok_button", "cancel_button",   "drive_list",
-      "folder_list",       "file_list", "transition_list", "animation_speed_bar"};
+  const std::vector<std::string>& order = test::kTabOrder;
   Run(Settings{}, [&](Shown& d) {
     std::vector<std::string> forwards, backwards;
     for (std::size_t i = 0; i < order.size(); ++i) {

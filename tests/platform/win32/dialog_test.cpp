@@ -21,6 +21,7 @@
 #include "platform/windows/windows_system.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "tests/support/dialog_cases_fixture.h"
 
 namespace lumivel {
 namespace {
@@ -257,21 +258,7 @@ class Win32DialogTest : public ::testing::Test {
  protected:
   Win32DialogTest() : program_("/c", Drives()), toolkit_(win32::MakeDialogToolkit(0)) {
     program_.platform().dialogs = toolkit_.get();
-    root_.MakeDir("c/Prog");
-    root_.MakeDir("c/Windows/System");
-    root_.MakeDir("d/Photos/Sub");
-    root_.MakeDir("d/Photos/Autres");
-    root_.MakeDir("d/Home");
-    root_.Write("d/Photos/a.BMP", "x");
-    root_.Write("d/Photos/b.jpg", "x");
-    root_.Write("d/Photos/C.JPG", "x");
-    root_.Write("d/Photos/d.png", "x");
-    root_.Write("d/Photos/e.jpeg", "x");
-    root_.Write("d/Photos/f.bmp.txt", "x");
-    root_.MakeDir("d/Photos/dossier.jpg");
-    root_.Write("d/Photos/Sub/s.jpg", "x");
-    root_.Write("d/racine.bmp", "x");
-    root_.Write("c/Windows/fond.bmp", "x");
+    test::MakeDialogTree(root_);
     program_.files.SetProgramFolder("C:\\Prog\\");
   }
 
@@ -319,23 +306,6 @@ class Win32DialogTest : public ::testing::Test {
   TempTree root_;
   headless::HeadlessProgram program_;
   std::unique_ptr<DialogToolkit> toolkit_;
-};
-
-constexpr const char* kTransitionNames[] = {
-    "Aucune",
-    "Droite à gauche",
-    "Gauche à droite",
-    "Bas en haut",
-    "Haut en bas",
-    "Diagonale gauche",
-    "Diagonale droite",
-    "Store vertical",
-    "Store horizontal",
-    "Rideau fermant vertical",
-    "Rideau fermant horizontal",
-    "Rideau ouvrant vertical",
-    "Rideau ouvrant horizontal",
-    "Aléatoire",
 };
 
 TEST(DriveListText, IsTheLetterThenTheDescriptionInBrackets) {
@@ -445,8 +415,7 @@ TEST_F(Win32DialogTest, FormHasItsControlsTextsAndPlaces) {
       EXPECT_EQ(StyleOf(d.Window(name)) & SBS_VERT, 0) << name;
     }
     EXPECT_EQ(StyleOf(d.Window("transition_list")) & 3, CBS_DROPDOWNLIST);
-    EXPECT_EQ(d.Entries("transition_list"),
-              std::vector<std::string>(std::begin(kTransitionNames), std::end(kTransitionNames)));
+    EXPECT_EQ(d.Entries("transition_list"), test::kTransitionEntries);
     EXPECT_EQ(d.Entries("drive_list"), (std::vector<std::string>{"c:", "d:", "e:"}));
     d.Click("cancel_button");
   });
@@ -535,120 +504,27 @@ TEST(Win32DriveList, ShowsTheSystemsDrivesWithTheirDescriptions) {
   EXPECT_THROW(drives.SetDrive("1:"), RuntimeError);
 }
 
+// The folder list highlights the open folder by its name, a drive's root by itself.
+std::string ListedName(const std::string& folder) {
+  const std::size_t backslash = folder.rfind('\\');
+  return backslash + 1 == folder.size() ? folder : folder.substr(backslash + 1);
+}
+
 // Opening on stored settings, then OK at once: what the controls show, and
 // what OK writes from them, as on Linux.
 TEST_F(Win32DialogTest, OpensOnTheSettingsAndOkWritesWhatTheControlsHold) {
-  struct Case {
-    const char* label;
-    Settings settings;
-    int timer, speed, type;
-    const char* drive;
-    const char* folder;  // highlighted in the folder list
-    std::string written;
-  };
-  const std::vector<Case> cases = {
-      {"defaults", {}, 10, 6, 0, "c:", "Windows", " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"halves go to the even position (upwards)",
-       {1500, "D:\\Photos\\", 1, 3000},
-       10,
-       10,
-       1,
-       "d:",
-       "Photos",
-       " 1000 \r\nD:\\Photos\\\r\n1\r\n 2000 \r\n"},
-      {"halves go to the even position (downwards)",
-       {2500, "D:\\Photos\\", 2, 5000},
-       8,
-       8,
-       2,
-       "d:",
-       "Photos",
-       " 3000 \r\nD:\\Photos\\\r\n2\r\n 6000 \r\n"},
-      {"too slow: the slow end, and no entry",
-       {20000, "D:\\Photos\\", 14, 30000},
-       1,
-       1,
-       -1,
-       "d:",
-       "Photos",
-       " 10000 \r\nD:\\Photos\\\r\n-1\r\n 20000 \r\n"},
-      {"too fast: the fast end, and no entry",
-       {400, "D:\\Photos\\", -5, -2000},
-       10,
-       10,
-       -1,
-       "d:",
-       "Photos",
-       " 1000 \r\nD:\\Photos\\\r\n-1\r\n 2000 \r\n"},
-      {"letter case of the folder ignored, names as stored",
-       {1000, "d:\\PHOTOS\\sub\\", 13, 20000},
-       10,
-       1,
-       13,
-       "d:",
-       "Sub",
-       " 1000 \r\nD:\\Photos\\Sub\\\r\n13\r\n 20000 \r\n"},
-      {"a drive's root keeps its one backslash",
-       {1000, "D:\\", 7, 2000},
-       10,
-       10,
-       7,
-       "d:",
-       "D:\\",
-       " 1000 \r\nD:\\\r\n7\r\n 2000 \r\n"},
-      {"a folder that is gone",
-       {1000, "D:\\Disparu\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive that does not exist",
-       {1000, "Q:\\Photos\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a drive without its medium",
-       {1000, "E:\\Photos\\", 0, 10000},
-       10,
-       6,
-       0,
-       "c:",
-       "Windows",
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"a name outside Windows-1252, written in UTF-8",
-       {1000, "D:\\Photos\\Αθήνα\\", 3, 10000},
-       10,
-       6,
-       3,
-       "d:",
-       "Αθήνα",
-       " 1000 \r\nD:\\Photos\\Αθήνα\\\r\n3\r\n 10000 \r\n"},
-      {"an accented name, written in Windows-1252",
-       {1000, "D:\\Photos\\Été\\", 4, 10000},
-       10,
-       6,
-       4,
-       "d:",
-       "Été",
-       " 1000 \r\nD:\\Photos\\\xC9t\xE9\\\r\n4\r\n 10000 \r\n"},
-  };
-  root_.MakeDir("d/Photos/Αθήνα");
-  root_.MakeDir("d/Photos/Été");
-  for (const Case& c : cases) {
+  for (const std::string& folder : test::kOpenCaseFolders) root_.MakeDir(folder);
+  for (const test::OpenCase& c : test::kOpenCases) {
     SCOPED_TRACE(c.label);
     fs::remove(root_.Path("c/Prog/Lumivel.par"));
     const Outcome outcome = Run(c.settings, [&](Shown& d) {
       EXPECT_EQ(d.Position("display_speed_bar"), c.timer);
       EXPECT_EQ(d.Position("animation_speed_bar"), c.speed);
       EXPECT_EQ(SendMessageW(d.Window("transition_list"), CB_GETCURSEL, 0, 0), c.type);
-      EXPECT_EQ(d.Chosen("transition_list"), c.type >= 0 ? kTransitionNames[c.type] : "");
+      EXPECT_EQ(d.Chosen("transition_list"),
+                c.type >= 0 ? test::kTransitionEntries[std::size_t(c.type)] : "");
       EXPECT_EQ(d.Chosen("drive_list"), c.drive);
-      EXPECT_EQ(d.Highlighted("folder_list"), c.folder);
+      EXPECT_EQ(d.Highlighted("folder_list"), ListedName(c.folder));
       d.Click("ok_button");
       EXPECT_FALSE(d.Open());
     });
@@ -878,9 +754,7 @@ TEST_F(Win32DialogTest, KeysMoveTheBarsAndPressOk) {
 }
 
 TEST_F(Win32DialogTest, FocusStartsOnTheDisplaySpeedAndTabFollowsTheOrder) {
-  const std::vector<std::string> order = {
-      "display_speed_bar", "ok_button", "cancel_button",   "drive_list",
-      "folder_list",       "file_list", "transition_list", "animation_speed_bar"};
+  const std::vector<std::string>& order = test::kTabOrder;
   Run(Settings{}, [&](Shown& d) {
     std::vector<std::string> forwards, backwards;
     for (std::size_t i = 0; i < order.size(); ++i) {
