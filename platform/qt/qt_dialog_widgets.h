@@ -1,7 +1,6 @@
 #pragma once
 // What the settings dialog's Qt controls share: twips to pixels, the dialog's
-// font and colours, the gate that runs the user's handlers, and the widgets
-// Qt lacks as they are.
+// font and colours, and the widgets Qt lacks as they are.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +25,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dialog_event_gate.h"
 #include "platform/errors.h"
 #include "platform/geometry.h"
 
@@ -92,29 +92,6 @@ inline void FitTexts(QWidget* form) {
     NarrowToFit(box, items, field.width() - 2);
   }
 }
-
-// Runs the handlers of the user's actions. An exception cannot cross Qt's
-// event loop, so a failure is kept, the form closes, and ShowModal throws it.
-class EventGate {
- public:
-  std::function<void()> on_failure;
-
-  void Dispatch(const EventHandler& handler) {
-    if (failure_ || !handler) return;
-    try {
-      handler();
-    } catch (...) {
-      failure_ = std::current_exception();
-      if (on_failure) on_failure();
-    }
-  }
-  void RethrowFailure() {
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
-
- private:
-  std::exception_ptr failure_;
-};
 
 class FormDialog final : public QDialog {
  public:

@@ -1,7 +1,7 @@
 #pragma once
-// What the settings dialog's Win32 controls share (the gate that runs the
-// user's handlers, the base that the form routes notifications to), and the
-// simple controls: labels, frames, buttons, scroll bars, the drop-down list.
+// What the settings dialog's Win32 controls share (the fonts, the base that
+// the form routes notifications to), and the simple controls: labels, frames,
+// buttons, scroll bars, the drop-down list.
 
 #include <windows.h>
 
@@ -13,32 +13,9 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_event_gate.h"
 
 namespace lumivel::win32 {
-
-// Runs the handlers of the user's actions. An exception cannot cross the
-// system's window procedures, so a failure is kept, the form closes, and
-// ShowModal throws it.
-class EventGate {
- public:
-  std::function<void()> on_failure;
-
-  void Dispatch(const EventHandler& handler) {
-    if (failure_ || !handler) return;
-    try {
-      handler();
-    } catch (...) {
-      failure_ = std::current_exception();
-      if (on_failure) on_failure();
-    }
-  }
-  void RethrowFailure() {
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
-
- private:
-  std::exception_ptr failure_;
-};
 
 // The form's font, and narrower cuts of it for the texts wider than their
 // room in the fonts at hand.
