@@ -28,6 +28,7 @@
 #include "platform/dialog_event_gate.h"
 #include "platform/errors.h"
 #include "platform/geometry.h"
+#include "platform/text_fit.h"
 
 namespace lumivel::qt {
 
@@ -66,14 +67,16 @@ inline QFont DialogFont() {
 // narrower font, so that no text is cut.
 inline void NarrowToFit(QWidget* widget, const QStringList& texts, int room) {
   QFont font = widget->font();
-  for (int stretch = 100; stretch >= 70; stretch -= 5) {
-    font.setStretch(stretch);
+  const int stretch = FontWidthToFit([&](int percent) {
+    font.setStretch(percent);
     const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
-    if (widest <= room) break;
-  }
-  if (font.stretch() != 100) widget->setFont(font);
+    return widest <= room;
+  });
+  if (stretch == 100) return;
+  font.setStretch(stretch);
+  widget->setFont(font);
 }
 
 inline void FitTexts(QWidget* form) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/text_fit.h"
 #include "platform/windows/wide_text.h"
 
 namespace lumivel::win32 {
@@ -73,12 +74,9 @@ DialogFonts::~DialogFonts() {
 }
 
 HFONT DialogFonts::ToFit(HWND window, const std::vector<std::wstring>& texts, int room) {
-  HFONT font = normal_;
-  for (int percent = 100; percent >= 70; percent -= 5) {
-    font = percent == 100 ? normal_ : Narrowed(percent);
-    if (WidestText(window, font, texts) <= room) break;
-  }
-  return font;
+  const auto font = [this](int percent) { return percent == 100 ? normal_ : Narrowed(percent); };
+  return font(FontWidthToFit(
+      [&](int percent) { return WidestText(window, font(percent), texts) <= room; }));
 }
 
 HFONT DialogFonts::Narrowed(int percent) {

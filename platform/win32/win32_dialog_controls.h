@@ -27,8 +27,7 @@ class DialogFonts {
   DialogFonts& operator=(const DialogFonts&) = delete;
 
   HFONT Normal() const { return normal_; }
-  // The narrowest cut from 100 % down to 70 % in which every text fits room
-  // pixels, or the narrowest of all.
+  // The cut of FontWidthToFit in which every text fits room pixels.
   HFONT ToFit(HWND window, const std::vector<std::wstring>& texts, int room);
 
  private:
