@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/errors.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_system.h"
@@ -79,33 +78,27 @@ std::string DriveListText(char letter, const std::string& description) {
 }
 
 Win32DriveList::Win32DriveList(const ControlPlace& place, std::string name, const FileSystem& files)
-    : Win32Control(place, std::move(name)), height_(int(place.pixels.bottom - place.pixels.top)) {
+    : Win32Control(place, std::move(name)),
+      height_(int(place.pixels.bottom - place.pixels.top)),
+      choice_(files) {
   ControlPlace dropped = place;
   dropped.pixels.bottom += kDropDownPixels;
   Make(dropped, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
   FitComboHeight(Window(), height_);
   for (const auto& [letter, host_folder] : files.Drives().drives) {
-    letters_.push_back(letter);
     const std::wstring text = windows::Wide(DriveListText(letter, DescriptionOf(host_folder)));
     SendMessageW(Window(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
 }
 
 void Win32DriveList::SetDrive(const std::string& drive) {
-  const auto found = drive.empty() || !IsDriveLetter(drive[0])
-                         ? letters_.end()
-                         : std::find(letters_.begin(), letters_.end(), UpperDriveLetter(drive[0]));
-  if (found == letters_.end()) throw RuntimeError("lecteur introuvable : " + drive.substr(0, 2));
-  const int index = int(found - letters_.begin());
-  if (index == shown_) return;
+  const int index = choice_.IndexOf(drive);
+  if (!choice_.Show(index)) return;
   SendMessageW(Window(), CB_SETCURSEL, WPARAM(index), 0);
-  shown_ = index;
   if (change_) change_();
 }
 
-std::string Win32DriveList::Drive() const {
-  return shown_ < 0 ? std::string() : DriveText(letters_[std::size_t(shown_)]);
-}
+std::string Win32DriveList::Drive() const { return choice_.Drive(); }
 
 // A move through the closed list chooses at once; in the open list, the
 // choice counts when the list closes on it.
@@ -119,7 +112,7 @@ void Win32DriveList::OnCommand(int code) {
       Choose(selected);
       break;
     case CBN_SELENDCANCEL:
-      SendMessageW(Window(), CB_SETCURSEL, WPARAM(shown_), 0);
+      SendMessageW(Window(), CB_SETCURSEL, WPARAM(choice_.Shown()), 0);
       break;
     default:
       break;
@@ -127,15 +120,13 @@ void Win32DriveList::OnCommand(int code) {
 }
 
 void Win32DriveList::Choose(int index) {
-  if (index < 0 || index == shown_) return;
-  shown_ = index;
-  gate_.Dispatch(change_);
+  if (choice_.Show(index)) gate_.Dispatch(change_);
 }
 
 Win32FolderList::Win32FolderList(const ControlPlace& place, std::string name,
                                  const FileSystem& files)
     : Win32Control(place, std::move(name)),
-      files_(files),
+      contents_(files, [this] { Show(); }),
       open_icon_(ShellIcon(kOpenFolderIcon)),
       closed_icon_(ShellIcon(kClosedFolderIcon)) {
   Make(place, L"LISTBOX",
@@ -153,7 +144,7 @@ Win32FolderList::~Win32FolderList() {
   if (closed_icon_) DestroyIcon(closed_icon_);
 }
 
-void Win32FolderList::SetPath(const std::string& path) { Open(files_.ResolveFolder(path)); }
+void Win32FolderList::SetPath(const std::string& path) { contents_.SetPath(path); }
 
 void Win32FolderList::OnCommand(int code) {
   if (code == LBN_DBLCLK) OpenHighlighted();
@@ -161,50 +152,20 @@ void Win32FolderList::OnCommand(int code) {
 
 void Win32FolderList::OpenHighlighted() {
   const LRESULT index = SendMessageW(Window(), LB_GETCURSEL, 0, 0);
-  if (index == LB_ERR || std::size_t(index) >= rows_.size()) return;
-  const std::string path = rows_[std::size_t(index)].path;
-  gate_.Dispatch([this, path] {
-    FolderLocation at;
-    try {
-      at = files_.ResolveFolder(path);
-    } catch (const RuntimeError&) {
-      Show();  // gone since it was listed: show what is there now
-      return;
-    }
-    Open(at);
-  });
-}
-
-void Win32FolderList::Open(const FolderLocation& at) {
-  const bool changed = !open_ || open_->Path() != at.Path() || open_->readable != at.readable;
-  open_ = at;
-  Show();
-  if (changed && change_) change_();
-}
-
-void Win32FolderList::AddRow(const std::string& text, Row row) {
-  SendMessageW(Window(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(windows::Wide(text).c_str()));
-  rows_.push_back(std::move(row));
+  if (index == LB_ERR || std::size_t(index) >= contents_.Rows().size()) return;
+  const std::string path = contents_.Rows()[std::size_t(index)].path;
+  gate_.Dispatch([this, path] { contents_.OpenListed(path); });
 }
 
 void Win32FolderList::Show() {
   SendMessageW(Window(), WM_SETREDRAW, FALSE, 0);
   SendMessageW(Window(), LB_RESETCONTENT, 0, 0);
-  rows_.clear();
-  if (open_ && open_->readable) {
-    const FolderLocation& at = *open_;
-    AddRow(at.Path(0), {at.Path(0), 0, true});
-    for (std::size_t i = 0; i < at.names.size(); ++i) {
-      AddRow(at.names[i], {at.Path(i + 1), i + 1, true});
-    }
-    const std::size_t current = rows_.size() - 1;
-    const std::string here = at.Path();
-    const std::string separator = at.names.empty() ? "" : "\\";
-    for (const std::string& name : files_.Subfolders(at)) {
-      AddRow(name, {here + separator + name, at.names.size() + 1, false});
-    }
-    SendMessageW(Window(), LB_SETCURSEL, WPARAM(current), 0);
+  for (const FolderRow& row : contents_.Rows()) {
+    SendMessageW(Window(), LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(windows::Wide(row.text).c_str()));
   }
+  if (const std::optional<std::size_t> open = contents_.OpenRow())
+    SendMessageW(Window(), LB_SETCURSEL, WPARAM(*open), 0);
   SendMessageW(Window(), WM_SETREDRAW, TRUE, 0);
   InvalidateRect(Window(), nullptr, TRUE);
 }
@@ -212,8 +173,8 @@ void Win32FolderList::Show() {
 void Win32FolderList::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT area = item.rcItem;
-  if (item.itemID < rows_.size()) {
-    const Row& row = rows_[item.itemID];
+  if (item.itemID < contents_.Rows().size()) {
+    const FolderRow& row = contents_.Rows()[item.itemID];
     const bool selected = item.itemState & ODS_SELECTED;
     FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     int x = int(area.left) + 2 + int(row.depth) * kIndentPixels;
@@ -235,29 +196,17 @@ void Win32FolderList::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 Win32FileList::Win32FileList(const ControlPlace& place, std::string name, const FileSystem& files)
-    : Win32Control(place, std::move(name)), files_(files) {
+    : Win32Control(place, std::move(name)), contents_(files, [this] { Show(); }) {
   Make(place, L"LISTBOX", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
 }
 
-void Win32FileList::SetPattern(const std::string& pattern) {
-  patterns_ = SplitPatternList(pattern);
-  Show();
-}
+void Win32FileList::SetPattern(const std::string& pattern) { contents_.SetPattern(pattern); }
 
-void Win32FileList::SetFolder(const std::string& folder) {
-  folder_ = folder;
-  Show();
-}
+void Win32FileList::SetFolder(const std::string& folder) { contents_.SetFolder(folder); }
 
 void Win32FileList::Show() {
   SendMessageW(Window(), LB_RESETCONTENT, 0, 0);
-  std::vector<std::string> names;
-  try {
-    names = files_.ListFiles(folder_, patterns_);
-  } catch (const RuntimeError&) {
-    return;  // no readable medium: nothing to show
-  }
-  for (const std::string& name : names) {
+  for (const std::string& name : contents_.Names()) {
     SendMessageW(Window(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(windows::Wide(name).c_str()));
   }
 }

@@ -2,11 +2,10 @@
 // The settings dialog's drive, folder and file lists on Win32 controls; what
 // they show comes from the file system.
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_lists.h"
 #include "platform/file_system.h"
 #include "platform/win32/win32_dialog_controls.h"
 
@@ -26,8 +25,7 @@ class Win32DriveList final : public Win32Control<DriveList> {
   void Choose(int index);
 
   int height_;
-  std::vector<char> letters_;
-  int shown_ = -1;
+  DriveChoice choice_;
   EventHandler change_;
 };
 
@@ -38,8 +36,8 @@ class Win32FolderList final : public Win32Control<FolderList> {
   Win32FolderList(const ControlPlace& place, std::string name, const FileSystem& files);
   ~Win32FolderList() override;
   void SetPath(const std::string& path) override;
-  std::string Path() const override { return open_ ? open_->Path() : std::string(); }
-  void OnChange(EventHandler handler) override { change_ = std::move(handler); }
+  std::string Path() const override { return contents_.Path(); }
+  void OnChange(EventHandler handler) override { contents_.OnChange(std::move(handler)); }
   void OnCommand(int code) override;
   void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -47,21 +45,11 @@ class Win32FolderList final : public Win32Control<FolderList> {
   void OpenHighlighted();
 
  private:
-  struct Row {
-    std::string path;
-    std::size_t depth = 0;
-    bool open = false;  // the open folder or one of its parents
-  };
-  void Open(const FolderLocation& at);
   void Show();
-  void AddRow(const std::string& text, Row row);
 
-  const FileSystem& files_;
-  std::optional<FolderLocation> open_;
-  std::vector<Row> rows_;
+  FolderListContents contents_;
   HICON open_icon_ = nullptr;
   HICON closed_icon_ = nullptr;
-  EventHandler change_;
 };
 
 class Win32FileList final : public Win32Control<FileList> {
@@ -69,14 +57,12 @@ class Win32FileList final : public Win32Control<FileList> {
   Win32FileList(const ControlPlace& place, std::string name, const FileSystem& files);
   void SetPattern(const std::string& pattern) override;
   void SetFolder(const std::string& folder) override;
-  std::string Folder() const override { return folder_; }
+  std::string Folder() const override { return contents_.Folder(); }
 
  private:
   void Show();
 
-  const FileSystem& files_;
-  std::vector<std::string> patterns_;
-  std::string folder_;
+  FileListContents contents_;
 };
 
 }  // namespace lumivel::win32
