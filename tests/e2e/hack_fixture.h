@@ -39,6 +39,10 @@ Shot ScreenshotOf(const Display& display, const std::string& name = "");
 // Pixels of `shot` inside `area` that differ from a picture of `rgb` at `place`
 // on the show's background.
 long Mismatches(const Shot& shot, const Box& area, const Box& place, std::uint32_t rgb);
+// The same over the whole screen.
+inline long Mismatches(const Shot& shot, const Box& place, std::uint32_t rgb) {
+  return Mismatches(shot, Box{0, 0, shot.width, shot.height}, place, rgb);
+}
 
 // The program's own lines of standard error, without the report a sanitized
 // build adds at the end.

@@ -12,7 +12,6 @@
 namespace lumivel::e2e {
 namespace {
 
-constexpr std::uint32_t kBackground = 0xFF050000u;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // The .bmp names of a folder in the order the folder lists them, which is the
@@ -27,16 +26,6 @@ std::vector<std::string> ListedBitmaps(const std::string& folder) {
     closedir(d);
   }
   return names;
-}
-
-// Number of pixels that differ from what a picture of this colour standing
-// exactly at its place on the background would show.
-long Mismatches(const Shot& shot, Box place, std::uint32_t colour) {
-  long n = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      n += shot.Pixel(x, y) != (place.Contains(x, y) ? colour : kBackground);
-  return n;
 }
 
 TEST(ShowOnX, PicturesCycleInOrderAndSettleExactlyAtTheirPlace) {
@@ -110,7 +99,7 @@ TEST(ShowOnX, ClosingCurtainErasesToBlackAboveTheClosingLine) {
       }
       const bool blank_right_of_new = x >= 612 && y >= 309;  // the cycle's closing blank
       const bool erased = large_place.Contains(x, y) && y < 374 && !blank_right_of_new;
-      wrong += shot.Pixel(x, y) != (erased ? kBlack : kBackground);
+      wrong += shot.Pixel(x, y) != (erased ? kBlack : kShowBackground);
     }
   EXPECT_EQ(wrong, 0);
   Key("Escape");
@@ -145,7 +134,7 @@ TEST_P(ShowWindowPresenting, WhatAWindowOverItHidComesBackExactly) {
   launch.environment = {std::string("LUMIVEL_NO_SHM=") + GetParam().no_shm};
   program.Start({"/s"}, launch);
 
-  test::RgbImage expected(1024, 768, kBackground);
+  test::RgbImage expected(1024, 768, kShowBackground);
   expected.Paste(picture, 192, 144);
   const auto shows_it = [&] { return server.screen().Screenshot().pixels == expected.pixels; };
   bool settled = false;

@@ -22,7 +22,6 @@ namespace {
 // Wine's first start in a fresh copy of the prefix takes a few seconds.
 constexpr double kStart = 60;
 constexpr const char* kShowTitle = "^Lumivel - diaporama$";
-constexpr std::uint32_t kBackground = 0xFF050000u;
 
 ::testing::AssertionResult ShowStarted(WineProgram& show, const std::vector<std::string>& args) {
   show.Start(args);
@@ -33,15 +32,6 @@ constexpr std::uint32_t kBackground = 0xFF050000u;
 
 std::string WindowsFolder(const std::string& host_folder) {
   return WineProgram::WindowsPath(host_folder) + "\\";
-}
-
-// Pixels that differ from a picture of one colour standing at `place` on the background.
-long Mismatches(const Shot& shot, Box place, std::uint32_t colour) {
-  long n = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      n += shot.Pixel(x, y) != (place.Contains(x, y) ? colour : kBackground);
-  return n;
 }
 
 long Differences(const Shot& shot, const Canvas& reference) {
@@ -157,7 +147,7 @@ TEST(ShowUnderWine, WhatAWindowOverItHidComesBackExactly) {
   const test::RgbImage picture = Pattern(640, 480, 3);
   test::WriteFileBytes(show.PictureFolder() + "/motif.bmp", test::BmpBytes(picture));
   show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), 1, 2000);
-  test::RgbImage expected(1024, 768, kBackground);
+  test::RgbImage expected(1024, 768, kShowBackground);
   expected.Paste(picture, 192, 144);
   const auto shows_it = [&](const Shot& s) { return s.pixels == expected.pixels; };
   ASSERT_TRUE(ShowStarted(show, {"/s"}));
@@ -292,7 +282,7 @@ TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
         if (picture.Contains(x, y)) {
           n += s.Pixel(x, y) != 0xFFC02020u;
         } else if (primary.Contains(x, y) || other.Contains(x, y)) {
-          n += s.Pixel(x, y) != kBackground;
+          n += s.Pixel(x, y) != kShowBackground;
         }
       }
     return n;
