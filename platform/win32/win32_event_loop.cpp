@@ -9,22 +9,13 @@
 #include <utility>
 
 #include "platform/dispatch.h"
+#include "platform/win32/win32_window_procedure.h"
 
 namespace lumivel::win32 {
 
 namespace {
 
 constexpr wchar_t kLoopClass[] = L"Lumivel.Loop";
-
-LRESULT CALLBACK LoopProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
-  }
-  auto* loop = reinterpret_cast<Win32EventLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!loop) return DefWindowProcW(window, message, wparam, lparam);
-  return loop->Handle(window, message, wparam, lparam);
-}
 
 RuntimeError SystemError(const std::string& what) {
   return RuntimeError(what + " (erreur " + std::to_string(GetLastError()) + ").");
@@ -55,7 +46,7 @@ std::optional<RuntimeError> Win32EventLoop::OpenDisplay() {
   if (loop_window_) return std::nullopt;
   WNDCLASSEXW kind{};
   kind.cbSize = sizeof kind;
-  kind.lpfnWndProc = LoopProcedure;
+  kind.lpfnWndProc = OwnerProcedure<Win32EventLoop>;
   kind.hInstance = GetModuleHandleW(nullptr);
   kind.lpszClassName = kLoopClass;
   if (!RegisterClassExW(&kind) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "platform/win32/win32_window_procedure.h"
 
 namespace lumivel::win32 {
 
@@ -62,21 +63,11 @@ double RefreshRate(const std::wstring& device) {
   return 60;
 }
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
-  }
-  auto* screen = reinterpret_cast<Win32Screen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!screen) return DefWindowProcW(window, message, wparam, lparam);
-  return screen->Handle(window, message, wparam, lparam);
-}
-
 std::optional<RuntimeError> Register(const wchar_t* name, UINT style, HBRUSH background) {
   WNDCLASSEXW kind{};
   kind.cbSize = sizeof kind;
   kind.style = style;
-  kind.lpfnWndProc = Procedure;
+  kind.lpfnWndProc = OwnerProcedure<Win32Screen>;
   kind.hInstance = GetModuleHandleW(nullptr);
   kind.hbrBackground = background;
   kind.lpszClassName = name;
