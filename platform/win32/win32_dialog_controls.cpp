@@ -83,17 +83,21 @@ HFONT DialogFonts::Narrowed(int percent) {
   if (const auto found = narrowed_.find(percent); found != narrowed_.end()) return found->second;
   LOGFONTW shape{};
   GetObjectW(normal_, sizeof shape, &shape);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ before = SelectObject(dc, normal_);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, before);
-  ReleaseDC(nullptr, dc);
-  shape.lfWidth = std::max<LONG>(1, metrics.tmAveCharWidth * percent / 100);
+  shape.lfWidth = std::max<LONG>(1, MetricsOf(nullptr, normal_).tmAveCharWidth * percent / 100);
   HFONT font = CreateFontIndirectW(&shape);
   if (!font) return normal_;
   narrowed_[percent] = font;
   return font;
+}
+
+TEXTMETRICW MetricsOf(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  HGDIOBJ before = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, before);
+  ReleaseDC(window, dc);
+  return metrics;
 }
 
 void SetText(HWND window, const std::string& utf8) {

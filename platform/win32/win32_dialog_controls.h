@@ -85,6 +85,8 @@ class Win32Control : public Interface, public Win32Window {
 };
 
 void SetText(HWND window, const std::string& utf8);
+// The font's metrics as the window draws it (nullptr: the screen).
+TEXTMETRICW MetricsOf(HWND window, HFONT font);
 
 class Win32Label final : public Win32Control<DialogLabel> {
  public:

@@ -36,16 +36,6 @@ HICON ShellIcon(int index) {
   return ExtractIconExW(L"shell32.dll", index, nullptr, &icon, 1) > 0 ? icon : nullptr;
 }
 
-int TextHeight(HWND window, HFONT font) {
-  HDC dc = GetDC(window);
-  HGDIOBJ before = SelectObject(dc, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, before);
-  ReleaseDC(window, dc);
-  return int(metrics.tmHeight);
-}
-
 // Enter opens the highlighted folder; it does not press the default button.
 LRESULT CALLBACK FolderListKeys(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR,
                                 DWORD_PTR data) {
@@ -133,7 +123,8 @@ Win32FolderList::Win32FolderList(const ControlPlace& place, std::string name,
        LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
            WS_TABSTOP,
        WS_EX_CLIENTEDGE);
-  const int height = std::max(TextHeight(Window(), place.fonts.Normal()), kIconPixels) + 2;
+  const int height =
+      std::max(int(MetricsOf(Window(), place.fonts.Normal()).tmHeight), kIconPixels) + 2;
   SendMessageW(Window(), LB_SETITEMHEIGHT, 0, height);
   SetWindowSubclass(Window(), FolderListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
 }
