@@ -92,6 +92,20 @@ class TempTree {
   fs::path path_;
 };
 
+// The lines of a list box or a drop-down list, by its messages for the count,
+// a line's length and its text.
+std::vector<std::string> TextsOf(HWND window, UINT count_message, UINT length_message,
+                                 UINT text_message) {
+  std::vector<std::string> texts;
+  const LRESULT count = SendMessageW(window, count_message, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring text(std::size_t(SendMessageW(window, length_message, i, 0)) + 1, L'\0');
+    text.resize(std::size_t(SendMessageW(window, text_message, i, LPARAM(text.data()))));
+    texts.push_back(Utf8(text));
+  }
+  return texts;
+}
+
 // The form while it is shown: its controls by name, and input posted to
 // them, each followed by the messages it brings.
 class Shown {
@@ -142,30 +156,14 @@ class Shown {
   }
 
   std::vector<std::string> Items(const std::string& list) const {
-    const HWND window = Window(list);
-    std::vector<std::string> texts;
-    const LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      std::wstring text(std::size_t(SendMessageW(window, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-      text.resize(std::size_t(SendMessageW(window, LB_GETTEXT, i, LPARAM(text.data()))));
-      texts.push_back(Utf8(text));
-    }
-    return texts;
+    return TextsOf(Window(list), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
   }
   std::string Highlighted(const std::string& list) const {
     const LRESULT index = SendMessageW(Window(list), LB_GETCURSEL, 0, 0);
     return index == LB_ERR ? "(none)" : Items(list).at(std::size_t(index));
   }
   std::vector<std::string> Entries(const std::string& combo) const {
-    const HWND window = Window(combo);
-    std::vector<std::string> texts;
-    const LRESULT count = SendMessageW(window, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      std::wstring text(std::size_t(SendMessageW(window, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-      text.resize(std::size_t(SendMessageW(window, CB_GETLBTEXT, i, LPARAM(text.data()))));
-      texts.push_back(Utf8(text));
-    }
-    return texts;
+    return TextsOf(Window(combo), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
   }
   std::string Chosen(const std::string& combo) const {
     const LRESULT index = SendMessageW(Window(combo), CB_GETCURSEL, 0, 0);
@@ -491,13 +489,7 @@ TEST(Win32DriveList, ShowsTheSystemsDrivesWithTheirDescriptions) {
   const std::unique_ptr<DialogForm> form = toolkit->MakeForm("SettingsDialog", files);
   DriveList& drives = form->AddDriveList("drive_list", nullptr, {240, 360, 2895, 315});
   const auto window = reinterpret_cast<HWND>(win32::ControlWindow(drives));
-  std::vector<std::string> shown;
-  for (LRESULT i = 0; i < SendMessageW(window, CB_GETCOUNT, 0, 0); ++i) {
-    std::wstring text(std::size_t(SendMessageW(window, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-    text.resize(std::size_t(SendMessageW(window, CB_GETLBTEXT, i, LPARAM(text.data()))));
-    shown.push_back(Utf8(text));
-  }
-  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(TextsOf(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT), expected);
   EXPECT_EQ(drives.Drive(), "");
   drives.SetDrive("c:\\Windows\\");
   EXPECT_EQ(drives.Drive(), "C:");
