@@ -1,7 +1,8 @@
 #pragma once
 // What the settings dialog must show and write whatever its toolkit: the
-// folder tree its tests open it on, its transition entries, its tab order and
-// the settings it opens on with the bytes OK then writes.
+// folder tree its tests open it on, its transition entries, its tab order,
+// the settings it opens on and the keys pressed in it, with the bytes OK then
+// writes.
 
 #include <string>
 #include <vector>
@@ -187,6 +188,52 @@ inline const std::vector<OpenCase> kOpenCases = {
      "d:",
      "D:\\Photos\\Été",
      " 1000 \r\nD:\\Photos\\\xC9t\xE9\\\r\n4\r\n 10000 \r\n"},
+};
+
+// A key as the tests press it; each toolkit's test sends it its own way.
+enum class DialogKey { Left, Right, Home, End, PageUp, PageDown, Down, Return, KeypadEnter, AltO };
+
+struct KeyPress {
+  const char* on;  // the control given the focus first; nullptr: where the focus is
+  DialogKey key;
+};
+
+// From the first focus, on the display speed, keys that end by pressing OK.
+struct KeysCase {
+  const char* label;
+  std::vector<KeyPress> keys;
+  std::string written;
+};
+
+inline const std::vector<KeysCase> kKeysCases = {
+    {"arrows on the first focus, then Enter",
+     {{nullptr, DialogKey::Left}, {nullptr, DialogKey::Left}, {nullptr, DialogKey::Return}},
+     " 3000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+    {"Enter on the keypad",
+     {{nullptr, DialogKey::KeypadEnter}},
+     " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+    {"Home and End reach the ends",
+     {{nullptr, DialogKey::Home},
+      {"animation_speed_bar", DialogKey::End},
+      {nullptr, DialogKey::Return}},
+     " 10000 \r\nC:\\Windows\\\r\n0\r\n 2000 \r\n"},
+    {"past the end stays at the end",
+     {{nullptr, DialogKey::Right}, {nullptr, DialogKey::PageDown}, {nullptr, DialogKey::Return}},
+     " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+    {"Alt+O from the animation speed",
+     {{"animation_speed_bar", DialogKey::Right}, {nullptr, DialogKey::AltO}},
+     " 1000 \r\nC:\\Windows\\\r\n0\r\n 8000 \r\n"},
+    {"a page back on the animation speed, then Alt+O",
+     {{"animation_speed_bar", DialogKey::Right},
+      {nullptr, DialogKey::PageUp},
+      {nullptr, DialogKey::AltO}},
+     " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
+    {"Enter in the transition list",
+     {{"transition_list", DialogKey::End}, {nullptr, DialogKey::Return}},
+     " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
+    {"Enter in the file list",
+     {{"file_list", DialogKey::Down}, {nullptr, DialogKey::Return}},
+     " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
 };
 
 }  // namespace lumivel::test

@@ -576,42 +576,37 @@ TEST_F(DialogTest, ClosingWithoutOkLeavesTheFileUntouched) {
             0);
 }
 
+// A key of the shared cases as Qt's keyboard sends it.
+void Press(const Shown& d, const test::KeyPress& press) {
+  using Key = test::DialogKey;
+  if (press.on) d.Get<QWidget>(press.on)->setFocus();
+  switch (press.key) {
+    case Key::KeypadEnter:
+      return d.Key(Qt::Key_Enter, Qt::KeypadModifier);
+    case Key::AltO:
+      d.Key(Qt::Key_O, Qt::AltModifier);
+      EXPECT_TRUE(d.WaitClosed());
+      return;
+    default:
+      break;
+  }
+  const std::pair<Key, Qt::Key> keys[] = {
+      {Key::Left, Qt::Key_Left}, {Key::Right, Qt::Key_Right},   {Key::Home, Qt::Key_Home},
+      {Key::End, Qt::Key_End},   {Key::PageUp, Qt::Key_PageUp}, {Key::PageDown, Qt::Key_PageDown},
+      {Key::Down, Qt::Key_Down}, {Key::Return, Qt::Key_Return},
+  };
+  for (const auto& [key, qt_key] : keys)
+    if (key == press.key) return d.Key(qt_key);
+  ADD_FAILURE() << "no Qt key for " << int(press.key);
+}
+
 TEST_F(DialogTest, KeysMoveTheBarsAndPressOk) {
-  struct Case {
-    const char* label;
-    std::function<void(Shown&)> keys;
-    std::string written;
-  };
-  const std::vector<Case> cases = {
-      {"arrows on the first focus, then Enter",
-       [](Shown& d) {
-         d.Key(Qt::Key_Left);
-         d.Key(Qt::Key_Left);
-         d.Key(Qt::Key_Return);
-       },
-       " 3000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Enter on the keypad", [](Shown& d) { d.Key(Qt::Key_Enter, Qt::KeypadModifier); },
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Alt+O from the animation speed",
-       [](Shown& d) {
-         d.KeyOn("animation_speed_bar", Qt::Key_Right);
-         d.Key(Qt::Key_O, Qt::AltModifier);
-         EXPECT_TRUE(d.WaitClosed());
-       },
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 8000 \r\n"},
-      {"Enter in the transition list",
-       [](Shown& d) {
-         d.KeyOn("transition_list", Qt::Key_End);
-         d.Key(Qt::Key_Return);
-       },
-       " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const test::KeysCase& c : test::kKeysCases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(SettingsPath());
     const Outcome outcome = Run(Settings{}, [&](Shown& d) {
       EXPECT_EQ(d.Focused(), "display_speed_bar");
-      c.keys(d);
+      for (const test::KeyPress& press : c.keys) Press(d, press);
       EXPECT_FALSE(d.Open());
     });
     EXPECT_FALSE(outcome.left_open);

@@ -176,14 +176,16 @@ class Shown {
     SendMessageW(form, WM_NEXTDLGCTL, WPARAM(Window(name)), TRUE);
     Pump();
   }
-  void Key(WORD key, bool shift = false) const {
+  // `extended`: the key of the numeric keypad's Enter, or of the arrows' block.
+  void Key(WORD key, bool shift = false, bool extended = false) const {
     BYTE state[256];
     GetKeyboardState(state);
     state[VK_SHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(state);
     const HWND focus = GetFocus() ? GetFocus() : form;
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, LPARAM(0xC0000001));
+    const LPARAM flags = extended ? LPARAM(1) << 24 : 0;
+    PostMessageW(focus, WM_KEYDOWN, key, 1 | flags);
+    PostMessageW(focus, WM_KEYUP, key, LPARAM(0xC0000001) | flags);
     Pump();
     state[VK_SHIFT] = 0;
     SetKeyboardState(state);
@@ -684,60 +686,35 @@ TEST_F(Win32DialogTest, ClosingWithoutOkLeavesTheFileUntouched) {
   EXPECT_TRUE(fs::is_empty(root_.Path("c/Prog")));
 }
 
+// A key of the shared cases as the system's keyboard sends it.
+void Press(const Shown& d, const test::KeyPress& press) {
+  using Key = test::DialogKey;
+  if (press.on) d.FocusOn(press.on);
+  const std::pair<Key, WORD> keys[] = {
+      {Key::Left, VK_LEFT}, {Key::Right, VK_RIGHT},   {Key::Home, VK_HOME},
+      {Key::End, VK_END},   {Key::PageUp, VK_PRIOR},  {Key::PageDown, VK_NEXT},
+      {Key::Down, VK_DOWN}, {Key::Return, VK_RETURN},
+  };
+  switch (press.key) {
+    case Key::KeypadEnter:
+      return d.Key(VK_RETURN, false, true);
+    case Key::AltO:
+      return d.AltKey('O');
+    default:
+      break;
+  }
+  for (const auto& [key, virtual_key] : keys)
+    if (key == press.key) return d.Key(virtual_key);
+  ADD_FAILURE() << "no virtual key for " << int(press.key);
+}
+
 TEST_F(Win32DialogTest, KeysMoveTheBarsAndPressOk) {
-  struct Case {
-    const char* label;
-    std::function<void(Shown&)> keys;
-    std::string written;
-  };
-  const std::vector<Case> cases = {
-      {"arrows on the first focus, then Enter",
-       [](Shown& d) {
-         d.Key(VK_LEFT);
-         d.Key(VK_LEFT);
-         d.Key(VK_RETURN);
-       },
-       " 3000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Home and End reach the ends",
-       [](Shown& d) {
-         d.Key(VK_HOME);
-         d.KeyOn("animation_speed_bar", VK_END);
-         d.Key(VK_RETURN);
-       },
-       " 10000 \r\nC:\\Windows\\\r\n0\r\n 2000 \r\n"},
-      {"past the end stays at the end",
-       [](Shown& d) {
-         d.Key(VK_RIGHT);
-         d.Key(VK_NEXT);
-         d.Key(VK_RETURN);
-       },
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Alt+O from the animation speed",
-       [](Shown& d) {
-         d.KeyOn("animation_speed_bar", VK_RIGHT);
-         d.KeyOn("animation_speed_bar", VK_PRIOR);
-         d.AltKey('O');
-       },
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-      {"Enter in the transition list",
-       [](Shown& d) {
-         d.KeyOn("transition_list", VK_END);
-         d.Key(VK_RETURN);
-       },
-       " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
-      {"Enter in the file list",
-       [](Shown& d) {
-         d.KeyOn("file_list", VK_DOWN);
-         d.Key(VK_RETURN);
-       },
-       " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const test::KeysCase& c : test::kKeysCases) {
     SCOPED_TRACE(c.label);
     fs::remove(root_.Path("c/Prog/Lumivel.par"));
     const Outcome outcome = Run(Settings{}, [&](Shown& d) {
       EXPECT_EQ(d.Focused(), "display_speed_bar");
-      c.keys(d);
+      for (const test::KeyPress& press : c.keys) Press(d, press);
       EXPECT_FALSE(d.Open());
     });
     EXPECT_FALSE(outcome.left_open);
