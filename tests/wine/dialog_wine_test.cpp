@@ -353,10 +353,15 @@ TEST(DialogUnderWine, AHostsWindowOwnsItAndWaitsWhileItShows) {
 TEST(DialogUnderWine, AReadOnlyProgramFolderKeepsTheSettingsInAppData) {
   WineProgram program(LUMIVEL_WINDOWS_PROGRAM);
   // Where the user's settings lie, as the probe reads %APPDATA% in this prefix.
-  std::unique_ptr<ChildProcess> env =
-      program.StartOther(LUMIVEL_WINE_PROBE, {"env", "APPDATA"}, "env-std");
-  ASSERT_EQ(env->Wait(kStart), 0);
-  const std::string app_data = program.OutputOf("env-std");
+  // Under a heavy load the first program of a fresh prefix copy has once come
+  // up without the user's environment: the probe is asked again then.
+  std::string app_data;
+  for (int attempt = 0; attempt < 3 && app_data.find('\\') == std::string::npos; ++attempt) {
+    std::unique_ptr<ChildProcess> env =
+        program.StartOther(LUMIVEL_WINE_PROBE, {"env", "APPDATA"}, "env-std");
+    if (env->Wait(kStart) == 0) app_data = program.OutputOf("env-std");
+  }
+  ASSERT_NE(app_data.find('\\'), std::string::npos) << "no %APPDATA% in the prefix: " << app_data;
   const std::string user_file =
       program.HostPath(app_data.substr(0, app_data.find('\r')) + "\\Lumivel\\Lumivel.par");
   ASSERT_FALSE(fs::exists(user_file));
