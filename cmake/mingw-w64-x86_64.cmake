@@ -20,6 +20,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(lumivel_wine64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
   if(lumivel_wine64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${lumivel_wine64})
+    # Through a wrapper that tries again a start of Wine that ended before the program ran.
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_run.sh
+                                      ${lumivel_wine64})
   endif()
 endif()
