@@ -30,15 +30,26 @@ std::string VolumeLabel(const std::wstring& root) {
   return Utf8(label);
 }
 
+// A root that opens as a folder, without asking for a medium.
+bool RootIsThere(char letter) {
+  const NoDriveDialogs quiet;
+  const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
+  const DWORD attributes = GetFileAttributesW(root.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
+// The drives the system names, and any other letter whose root opens: Wine's
+// list comes from a service that, in a session just started under load, has
+// been seen to name its drives late.
 DriveTable Drives() {
   DriveTable table;
   const DWORD letters = GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
-    if (!(letters & (DWORD(1) << i))) continue;
     const char letter = static_cast<char>('A' + i);
-    table.drives[letter] = std::string(1, letter) + ":/";
+    if ((letters & (DWORD(1) << i)) || RootIsThere(letter))
+      table.drives[letter] = std::string(1, letter) + ":/";
   }
   return table;
 }
