@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_window.h"
+#include "platform/display/host_window.h"
 
 namespace lumivel {
 

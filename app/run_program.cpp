@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/usage.h"
-#include "platform/dispatch.h"
+#include "platform/display/dispatch.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
 

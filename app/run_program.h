@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/invocation.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/platform.h"
 #include "show/show_window.h"
 

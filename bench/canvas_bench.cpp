@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 
 namespace lumivel {
 namespace {

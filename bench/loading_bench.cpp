@@ -48,9 +48,9 @@
 
 #include "bench/bench_support.h"
 #include "platform/decode/picture_decoder.h"
-#include "platform/file_system.h"
-#include "platform/picture_file.h"
-#include "platform/pixel_pool.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/pictures/pixel_pool.h"
 #include "platform/posix/posix_system.h"
 #include "tests/support/picture_writer_fixture.h"
 

@@ -36,7 +36,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/qt/xcb_host_screen.h"
-#include "platform/steady_clock.h"
+#include "platform/time/steady_clock.h"
 #include "tests/support/show_fixture.h"
 #include "transitions/transitions.h"
 

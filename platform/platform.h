@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/file_system.h"
-#include "platform/instance_lock.h"
-#include "platform/messages.h"
-#include "platform/picture_file.h"
-#include "platform/random.h"
-#include "platform/screen.h"
-#include "platform/timer.h"
-#include "platform/user_folders.h"
+#include "platform/time/clock.h"
+#include "platform/display/event_loop.h"
+#include "platform/files/file_system.h"
+#include "platform/files/instance_lock.h"
+#include "platform/messages/messages.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/base/random.h"
+#include "platform/display/screen.h"
+#include "platform/time/timer.h"
+#include "platform/files/user_folders.h"
 
 namespace lumivel {
 

@@ -3,9 +3,9 @@
 // these (posix/ on Linux, windows/ on Windows), so that code above the
 // backends, the headless one included, names no system.
 
-#include "platform/file_opener.h"
-#include "platform/file_system.h"
-#include "platform/host_system.h"
+#include "platform/files/file_opener.h"
+#include "platform/files/file_system.h"
+#include "platform/files/host_system.h"
 
 namespace lumivel {
 

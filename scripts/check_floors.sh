@@ -53,6 +53,8 @@ BEGIN {
   split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/windows platform/win32 tests bench demo tools", order, " ")
   for (i in order) known[order[i]] = 1
   subfloor["decode"] = subfloor["posix"] = subfloor["qt"] = subfloor["headless"] = subfloor["windows"] = subfloor["win32"] = 1
+  split("base canvas pictures files time display messages dialog", concerns, " ")
+  for (i in concerns) concern[concerns[i]] = 1
   posix = "^(unistd|fcntl|dirent|limits|pwd|grp|spawn|sched|poll|dlfcn|termios|pthread|semaphore|syslog|glob|fnmatch|libgen|netdb|ifaddrs|wordexp|utime)\\.h$|^(sys|linux|asm|netinet|arpa|net)/"
   xwin = "^(xcb|X11)/"
   windows = "^(windows|winbase|windef|winnt|winuser|wingdi|winnetwk|winerror|winreg|winioctl|winternl|shlobj|shlobj_core|shellapi|shlwapi|shobjidl|knownfolders|commctrl|commdlg|objbase|combaseapi|dwmapi|mmsystem|timeapi|fileapi|handleapi|synchapi|processthreadsapi|sysinfoapi|libloaderapi|errhandlingapi|uxtheme|versionhelpers|tlhelp32|psapi|dbghelp|aclapi|sddl|ntdef|ntstatus)\\.h$"
@@ -70,6 +72,12 @@ function floor_of(path,    p) {
   split(path, p, "/")
   if (p[1] == "platform" && (p[2] in subfloor) && index(path, "platform/" p[2] "/") == 1) return "platform/" p[2]
   return (p[1] in known) ? p[1] : ""
+}
+# The folders by concern of the portable platform: base/ is below all of them and
+# includes none of the others.
+function concern_of(path,    p) {
+  split(path, p, "/")
+  return (p[1] == "platform" && (p[2] in concern)) ? p[2] : ""
 }
 function permitted(from, to) {
   return from == to || from == "tests" || from == "bench" || from == "demo" || from == "tools" ||
@@ -108,6 +116,10 @@ $1 == "FILE" { present[$2] = 1; next }
     to = floor_of(dir "/" name)
   } else if (floor_of(name) != "" && (name in present)) {
     to = floor_of(name)
+  }
+  if (to != "" && concern_of(file) == "base" && concern_of(name) != "" && concern_of(name) != "base") {
+    finding(file, line, "base", "platform/base includes " shown ": base/ is below every other folder")
+    next
   }
   if (to != "") {
     if (to != from) edges[from SUBSEP to]++

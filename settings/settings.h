@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/numbers.h"
+#include "platform/files/file_system.h"
+#include "platform/base/numbers.h"
 
 namespace lumivel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace lumivel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/settings.h"
 
 namespace lumivel {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/settings.h"
 
 namespace lumivel {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/picture_file.h"
-#include "platform/picture_prefetch.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/pictures/picture_prefetch.h"
 #include "stage/stage.h"
 #include "transitions/reads.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "show/picture_parts.h"
 #include "transitions/transitions.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/picture_prefetch.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/picture_prefetch.h"
 #include "platform/platform.h"
-#include "platform/timer.h"
-#include "platform/window.h"
+#include "platform/time/timer.h"
+#include "platform/display/window.h"
 #include "settings/settings.h"
 #include "stage/stage.h"
 #include "transitions/reads.h"

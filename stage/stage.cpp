@@ -1,6 +1,6 @@
 #include "stage/stage.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace lumivel {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/pacer.h"
-#include "platform/picture.h"
-#include "platform/screen.h"
+#include "platform/canvas/canvas.h"
+#include "platform/time/pacer.h"
+#include "platform/pictures/picture.h"
+#include "platform/display/screen.h"
 #include "stage/stage_output.h"
 
 namespace lumivel {

@@ -3,10 +3,10 @@
 // the canvas and paces with the pacer; another output may stand in front of
 // it and pass every step on.
 
-#include "platform/canvas.h"
-#include "platform/numbers.h"
-#include "platform/pacer.h"
-#include "platform/picture.h"
+#include "platform/canvas/canvas.h"
+#include "platform/base/numbers.h"
+#include "platform/time/pacer.h"
+#include "platform/pictures/picture.h"
 
 namespace lumivel {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace lumivel::tools {
 

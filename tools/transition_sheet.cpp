@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/settings_dialog.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_watch_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "stage/stage.h"
 
 namespace lumivel {

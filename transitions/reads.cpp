@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "transitions/transitions.h"
 
 namespace lumivel {

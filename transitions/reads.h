@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "platform/geometry.h"
+#include "platform/canvas/geometry.h"
 #include "stage/stage.h"
 
 namespace lumivel {

@@ -24,7 +24,7 @@
 #include "app/run_program.h"
 #include "bench/system/system_support.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/pacer.h"
+#include "platform/time/pacer.h"
 #include "show/show_window.h"
 #include "tests/support/show_watch_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/picture_file.h"
 
 namespace lumivel::decode {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/byte_reader.h"
-#include "platform/pixel_pool.h"
+#include "platform/files/byte_reader.h"
+#include "platform/pictures/pixel_pool.h"
 
 namespace lumivel::decode {
 

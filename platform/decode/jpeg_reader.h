@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/decode/decode_support.h"
-#include "platform/geometry.h"
+#include "platform/canvas/geometry.h"
 
 namespace lumivel::decode {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/byte_reader.h"
-#include "platform/file_opener.h"
-#include "platform/picture.h"
-#include "platform/picture_file.h"
-#include "platform/pixel_pool.h"
+#include "platform/files/byte_reader.h"
+#include "platform/files/file_opener.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/pictures/pixel_pool.h"
 
 namespace lumivel {
 

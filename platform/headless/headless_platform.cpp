@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "platform/decode/picture_decoder.h"
-#include "platform/dispatch.h"
+#include "platform/display/dispatch.h"
 #include "platform/real_system.h"
 
 namespace lumivel::headless {

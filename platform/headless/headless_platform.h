@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/background_work.h"
-#include "platform/file_opener.h"
+#include "platform/display/background_work.h"
+#include "platform/files/file_opener.h"
 #include "platform/platform.h"
-#include "platform/window.h"
+#include "platform/display/window.h"
 
 namespace lumivel::headless {
 

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_system.h"
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/posix_system.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/instance_lock.h"
+#include "platform/files/instance_lock.h"
 #include "platform/posix/file_descriptor.h"
 
 namespace lumivel::posix {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/posix/file_descriptor.h"
-#include "platform/stop_request.h"
+#include "platform/time/stop_request.h"
 
 namespace lumivel::posix {
 

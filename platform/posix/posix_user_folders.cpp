@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 #include "platform/posix/posix_system.h"
 
 namespace lumivel::posix {

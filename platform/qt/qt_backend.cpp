@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/decode/picture_decoder.h"
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "platform/posix/posix_system.h"
 #include "platform/qt/qt_dialogs.h"
 

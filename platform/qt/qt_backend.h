@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/instance_lock.h"
-#include "platform/logged_message_boxes.h"
+#include "platform/files/instance_lock.h"
+#include "platform/messages/logged_message_boxes.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_instance_lock.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
-#include "platform/steady_clock.h"
-#include "platform/text_output.h"
+#include "platform/time/steady_clock.h"
+#include "platform/messages/text_output.h"
 
 namespace lumivel::qt {
 

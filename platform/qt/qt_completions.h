@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/event_loop.h"
+#include "platform/display/event_loop.h"
 
 class QCoreApplication;
 

@@ -2,7 +2,7 @@
 // The settings dialog's simple controls on Qt widgets: labels, frames,
 // buttons, scroll bars and the drop-down list.
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "platform/qt/qt_dialog_widgets.h"
 
 namespace lumivel::qt {

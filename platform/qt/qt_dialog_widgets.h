@@ -25,10 +25,10 @@
 #include <optional>
 #include <utility>
 
-#include "platform/dialog_event_gate.h"
-#include "platform/errors.h"
-#include "platform/geometry.h"
-#include "platform/text_fit.h"
+#include "platform/dialog/dialog_event_gate.h"
+#include "platform/base/errors.h"
+#include "platform/canvas/geometry.h"
+#include "platform/dialog/text_fit.h"
 
 namespace lumivel::qt {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace lumivel::qt {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/background_work.h"
-#include "platform/event_loop.h"
-#include "platform/handler_gate.h"
-#include "platform/messages.h"
+#include "platform/display/background_work.h"
+#include "platform/display/event_loop.h"
+#include "platform/display/handler_gate.h"
+#include "platform/messages/messages.h"
 #include "platform/qt/qt_completions.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"

@@ -2,9 +2,9 @@
 // The settings dialog's drive, folder and file lists on Qt widgets; what they
 // show comes from the file system.
 
-#include "platform/dialog.h"
-#include "platform/dialog_lists.h"
-#include "platform/file_system.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_lists.h"
+#include "platform/files/file_system.h"
 #include "platform/qt/qt_dialog_widgets.h"
 
 namespace lumivel::qt {

@@ -5,16 +5,16 @@
 
 #include <memory>
 
-#include "platform/host_window.h"
-#include "platform/logged_message_boxes.h"
+#include "platform/display/host_window.h"
+#include "platform/messages/logged_message_boxes.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_termination_signals.h"
 #include "platform/qt/qt_hack_event_loop.h"
 #include "platform/qt/qt_show_timer.h"
 #include "platform/qt/xcb_host_screen.h"
-#include "platform/steady_clock.h"
-#include "platform/stoppable_clock.h"
-#include "platform/text_output.h"
+#include "platform/time/steady_clock.h"
+#include "platform/time/stoppable_clock.h"
+#include "platform/messages/text_output.h"
 
 namespace lumivel::qt {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/dispatch.h"
+#include "platform/display/dispatch.h"
 #include "platform/qt/qt_x11.h"
 
 namespace lumivel::qt {

@@ -2,7 +2,7 @@
 // The program's error messages as Qt message boxes, above the show window
 // once there is one. The display must be open.
 
-#include "platform/messages.h"
+#include "platform/messages/messages.h"
 #include "platform/qt/qt_screen.h"
 
 namespace lumivel::qt {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/monitors.h"
-#include "platform/screen.h"
-#include "platform/window.h"
+#include "platform/display/monitors.h"
+#include "platform/display/screen.h"
+#include "platform/display/window.h"
 
 class QWidget;
 struct xcb_connection_t;

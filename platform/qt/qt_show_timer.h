@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/timer.h"
+#include "platform/time/timer.h"
 
 class QTimer;
 

@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/window.h"
+#include "platform/canvas/canvas.h"
+#include "platform/display/window.h"
 
 namespace lumivel::qt {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/monitors.h"
+#include "platform/display/monitors.h"
 
 namespace lumivel::qt {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/geometry.h"
+#include "platform/base/errors.h"
+#include "platform/canvas/geometry.h"
 
 class QWidget;
 

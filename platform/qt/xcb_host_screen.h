@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "platform/errors.h"
-#include "platform/geometry.h"
-#include "platform/host_window.h"
+#include "platform/base/errors.h"
+#include "platform/canvas/geometry.h"
+#include "platform/display/host_window.h"
 #include "platform/qt/xcb_presenter.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 namespace lumivel::qt {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/canvas_memory.h"
-#include "platform/geometry.h"
-#include "platform/pixel_region.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/canvas_memory.h"
+#include "platform/canvas/geometry.h"
+#include "platform/canvas/pixel_region.h"
 
 namespace lumivel::qt {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/decode/picture_decoder.h"
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_system.h"

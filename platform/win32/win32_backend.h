@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/logged_message_boxes.h"
+#include "platform/messages/logged_message_boxes.h"
 #include "platform/platform.h"
-#include "platform/text_output.h"
+#include "platform/messages/text_output.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_message_boxes.h"

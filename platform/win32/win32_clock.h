@@ -3,7 +3,7 @@
 // frame and a wipe's pass wait fractions of a millisecond, which Sleep, at a
 // millisecond at best, cannot.
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace lumivel::win32 {
 

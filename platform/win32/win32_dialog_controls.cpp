@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
-#include "platform/text_fit.h"
+#include "platform/base/errors.h"
+#include "platform/dialog/text_fit.h"
 #include "platform/windows/wide_text.h"
 
 namespace lumivel::win32 {

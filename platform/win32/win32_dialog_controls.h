@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/dialog_event_gate.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_event_gate.h"
 
 namespace lumivel::win32 {
 

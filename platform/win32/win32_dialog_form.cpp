@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/geometry.h"
+#include "platform/base/errors.h"
+#include "platform/canvas/geometry.h"
 #include "platform/win32/win32_dialog_controls.h"
 #include "platform/win32/win32_dialog_lists.h"
 #include "platform/win32/win32_dialogs.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/dialog.h"
-#include "platform/dialog_lists.h"
-#include "platform/file_system.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_lists.h"
+#include "platform/files/file_system.h"
 #include "platform/win32/win32_dialog_controls.h"
 
 namespace lumivel::win32 {

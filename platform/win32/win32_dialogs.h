@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace lumivel::win32 {
 

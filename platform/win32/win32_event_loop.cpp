@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/dispatch.h"
+#include "platform/display/dispatch.h"
 #include "platform/win32/win32_window_procedure.h"
 
 namespace lumivel::win32 {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/background_work.h"
-#include "platform/event_loop.h"
-#include "platform/handler_gate.h"
-#include "platform/messages.h"
+#include "platform/display/background_work.h"
+#include "platform/display/event_loop.h"
+#include "platform/display/handler_gate.h"
+#include "platform/messages/messages.h"
 #include "platform/win32/win32_screen.h"
 #include "platform/win32/win32_show_timer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/win32/win32_screen.h"
 #include "platform/windows/wide_text.h"
 

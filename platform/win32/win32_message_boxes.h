@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/messages.h"
+#include "platform/messages/messages.h"
 
 namespace lumivel::win32 {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "platform/win32/win32_window_procedure.h"
 
 namespace lumivel::win32 {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/monitors.h"
-#include "platform/screen.h"
-#include "platform/window.h"
+#include "platform/base/errors.h"
+#include "platform/display/monitors.h"
+#include "platform/display/screen.h"
+#include "platform/display/window.h"
 
 struct HWND__;
 struct HDC__;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace lumivel::win32 {
 

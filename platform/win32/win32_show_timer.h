@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/timer.h"
+#include "platform/time/timer.h"
 
 struct HWND__;
 

@@ -1,4 +1,4 @@
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/windows/file_handle.h"
 #include "platform/windows/windows_system.h"
 

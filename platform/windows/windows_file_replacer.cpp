@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 #include "platform/windows/file_handle.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/instance_lock.h"
+#include "platform/files/instance_lock.h"
 
 namespace lumivel::windows {
 

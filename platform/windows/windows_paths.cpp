@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 #include "platform/windows/wide_text.h"
 
 namespace lumivel::windows {

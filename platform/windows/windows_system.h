@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_opener.h"
-#include "platform/file_system.h"
-#include "platform/host_system.h"
+#include "platform/files/file_opener.h"
+#include "platform/files/file_system.h"
+#include "platform/files/host_system.h"
 
 namespace lumivel::windows {
 

@@ -3,7 +3,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/run_program.h"
-#include "platform/stoppable_clock.h"
+#include "platform/time/stoppable_clock.h"
 #include "tests/show/show_program_fixture.h"
 
 namespace lumivel {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
 #include "tests/fuzz/fuzz_fixture.h"
 #include "platform/posix/posix_system.h"
 

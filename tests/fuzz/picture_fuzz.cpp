@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_reader.h"
+#include "platform/files/byte_reader.h"
 #include "platform/decode/decode_support.h"
 #include "platform/decode/picture_decoder.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/picture_file.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture_file.h"
 #include "platform/posix/posix_system.h"
 #include "tests/fuzz/fuzz_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
 #include "platform/posix/posix_system.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 #include "settings/settings.h"
 #include "tests/fuzz/fuzz_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "tests/fuzz/fuzz_fixture.h"
 
 namespace lumivel::fuzz {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
 #include "platform/real_system.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"
 

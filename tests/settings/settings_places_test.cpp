@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dispatch.h"
+#include "platform/display/dispatch.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dispatch.h"
-#include "platform/errors.h"
+#include "platform/display/dispatch.h"
+#include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/real_system.h"
 #include "settings/settings.h"

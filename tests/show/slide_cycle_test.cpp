@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_tree.h"
+#include "platform/files/file_tree.h"
 #include "platform/real_system.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 #include "tests/support/show_watch_fixture.h"
 
 namespace lumivel::test {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/picture.h"
-#include "platform/picture_file.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/picture_file.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/geometry.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/geometry.h"
 
 namespace lumivel::test {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/transitions/slide_fixture.h"
 
 namespace lumivel::test {

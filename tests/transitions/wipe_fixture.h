@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/canvas/canvas.h"
 #include "show/show_window.h"
 #include "tests/support/reference_draw_fixture.h"
 #include "tests/support/show_fixture.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {

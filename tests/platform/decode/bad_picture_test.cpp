@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/byte_reader.h"
+#include "platform/files/byte_reader.h"
 #include "platform/decode/bmp_reader.h"
 #include "platform/decode/decode_support.h"
 #include "platform/decode/picture_decoder.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/real_system.h"
 #include "tests/support/file_fixture.h"
 #include "tests/support/picture_fixture.h"

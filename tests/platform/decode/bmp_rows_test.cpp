@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_reader.h"
+#include "platform/files/byte_reader.h"
 #include "platform/decode/bmp_reader.h"
 #include "platform/decode/decode_support.h"
 #include "tests/support/picture_writer_fixture.h"

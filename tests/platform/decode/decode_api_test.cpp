@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_opener.h"
+#include "platform/files/file_opener.h"
 #include "tests/platform/decode/decode_fixture.h"
 
 namespace lumivel::test {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_reader.h"
+#include "platform/files/byte_reader.h"
 #include "platform/decode/picture_decoder.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {

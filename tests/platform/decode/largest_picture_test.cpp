@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/picture_file.h"
+#include "platform/pictures/picture_file.h"
 #include "tests/support/picture_fixture.h"
 
 namespace lumivel::test {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/run_program.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/qt_dialogs.h"
 #include "settings/settings.h"

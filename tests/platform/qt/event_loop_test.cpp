@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
-#include "platform/steady_clock.h"
+#include "platform/time/steady_clock.h"
 #include "tests/support/file_fixture.h"
 
 namespace lumivel::qt {

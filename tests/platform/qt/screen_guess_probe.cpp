@@ -9,7 +9,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_screen.h"
 #include "platform/qt/qt_show_timer.h"
-#include "platform/steady_clock.h"
+#include "platform/time/steady_clock.h"
 
 namespace lumivel {
 namespace {

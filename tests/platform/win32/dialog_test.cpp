@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/real_system.h"
 #include "platform/win32/win32_dialogs.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"
 #include "tests/support/windows_folder_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"
 #include "tests/support/windows_folder_fixture.h"

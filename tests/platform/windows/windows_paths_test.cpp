@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_system.h"
 

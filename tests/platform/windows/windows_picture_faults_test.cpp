@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/decode/picture_decoder.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/picture_file.h"
-#include "platform/pixel_pool.h"
+#include "platform/base/errors.h"
+#include "platform/files/file_system.h"
+#include "platform/pictures/picture_file.h"
+#include "platform/pictures/pixel_pool.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"
 #include "tests/support/picture_writer_fixture.h"

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/dispatch.h"
-#include "platform/errors.h"
+#include "platform/display/dispatch.h"
+#include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_system.h"

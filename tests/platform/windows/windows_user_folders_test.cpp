@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_instance_lock.h"
 #include "platform/windows/windows_paths.h"

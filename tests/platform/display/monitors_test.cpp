@@ -1,0 +1,80 @@
+#include "platform/display/monitors.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace lumivel {
+
+// Found by the tests' messages through the rectangle's own namespace.
+void PrintTo(const PixelRect& r, std::ostream* os) {
+  *os << r.Width() << "x" << r.Height() << "@" << r.x0 << "," << r.y0;
+}
+
+namespace {
+
+PixelRect Box(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+
+struct MonitorCase {
+  const char* name;
+  std::vector<PixelRect> screens;
+  std::size_t primary;
+  std::vector<PixelRect> heads;
+  PixelRect want_primary;
+  std::vector<PixelRect> want_others;
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* os) { *os << c.name; }
+
+const PixelRect kLeft = Box(0, 0, 800, 600);
+const PixelRect kRight = Box(800, 0, 640, 480);
+
+const MonitorCase kCases[] = {
+    {"one_screen_no_heads", {Box(0, 0, 1024, 768)}, 0, {}, Box(0, 0, 1024, 768), {}},
+    {"toolkit_primary_need_not_be_first", {kLeft, kRight}, 1, {}, kRight, {kLeft}},
+    {"heads_that_agree_keep_the_toolkit_primary",
+     {kLeft, kRight},
+     1,
+     {kLeft, kRight},
+     kRight,
+     {kLeft}},
+    // Xinerama without RandR 1.2: Qt makes one screen of the whole root.
+    {"one_screen_over_two_heads", {Box(0, 0, 1440, 600)}, 0, {kLeft, kRight}, kLeft, {kRight}},
+    // RandR that knows only the first head.
+    {"toolkit_sees_only_the_first_head", {kLeft}, 0, {kLeft, kRight}, kLeft, {kRight}},
+    {"primary_is_the_head_holding_the_toolkit_primary_corner",
+     {Box(800, 0, 1024, 768)},
+     0,
+     {kLeft, kRight},
+     kRight,
+     {kLeft}},
+    {"a_mirror_of_the_primary_is_left_alone",
+     {Box(0, 0, 1024, 768)},
+     0,
+     {Box(0, 0, 1024, 768), Box(0, 0, 800, 600)},
+     Box(0, 0, 1024, 768),
+     {}},
+    {"repeated_and_empty_heads_count_once",
+     {Box(0, 0, 1440, 600)},
+     0,
+     {kLeft, kLeft, Box(5, 5, 0, 0), kRight, kRight},
+     kLeft,
+     {kRight}},
+    {"nothing_known", {}, 0, {}, PixelRect{}, {}},
+};
+
+class ChooseMonitorsTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(ChooseMonitorsTest, PrimaryAndOthers) {
+  const MonitorCase& c = GetParam();
+  const MonitorLayout layout = ChooseMonitors(c.screens, c.primary, c.heads);
+  EXPECT_EQ(layout.primary, c.want_primary);
+  EXPECT_EQ(layout.others, c.want_others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, ChooseMonitorsTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumivel
