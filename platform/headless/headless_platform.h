@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/background_work.h"
+#include "platform/display/forwarded_work.h"
 #include "platform/files/file_opener.h"
 #include "platform/platform.h"
 #include "platform/display/window.h"
@@ -147,7 +147,7 @@ struct HostCalls {
 // loop goes on, and before a timer firing counts as done, it waits for the work
 // to end and runs its completions, unless work_stalled says that the work
 // waits for the test.
-class HeadlessProgram final : public EventLoop {
+class HeadlessProgram final : public WorkingEventLoop {
  public:
   HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
                   int screen_h_px = 768, double hz = 60, const HostCalls& calls = {});
@@ -167,8 +167,6 @@ class HeadlessProgram final : public EventLoop {
   // Continues an event loop that RunWindow left running.
   std::optional<int> RunUntil(WindowHandlers& form, Micros until);
 
-  void RunInBackground(std::function<Completion()> work) override;
-  bool WorkRunning() const override { return work_.Running(); }
   // Waits until the work ends or stalls; the bound is of no use on a clock
   // that stands still meanwhile.
   bool AwaitWork(int bound_ms) override;
@@ -213,9 +211,6 @@ class HeadlessProgram final : public EventLoop {
   Platform platform_;
   bool display_opened_ = false;
   Micros stop_at_ = 0;
-  std::mutex posted_mutex_;
-  std::deque<Completion> posted_;
-  BackgroundWork work_;  // last: gone first, so nothing is posted to what is gone
 };
 
 }  // namespace lumivel::headless
