@@ -1,20 +1,36 @@
 #pragma once
 // The program's error messages as Qt message boxes, above the show window
-// once there is one. The display must be open.
+// once there is one. Qt starts at the first box.
+
+#include <cstdint>
 
 #include "platform/messages/messages.h"
-#include "platform/qt/qt_screen.h"
+#include "platform/qt/qt_toolkit.h"
 
 namespace lumivel::qt {
 
+// The show's window that a box must stand above, seen from Qt: another
+// connection's window, known by its X id.
+class BoxOwner {
+ public:
+  virtual ~BoxOwner() = default;
+  // Gives the keyboard and the pointer up for the box; the window's id, 0
+  // where there is none yet.
+  virtual std::uintptr_t PrepareForBox() = 0;
+  // The box's own window, before it shows.
+  virtual void BoxMade(std::uintptr_t box_window) = 0;
+};
+
 class QtMessageBoxes final : public MessageBoxes {
  public:
-  explicit QtMessageBoxes(const QtScreen& screen) : screen_(screen) {}
+  // `owner` may be nullptr: no window to stand above.
+  QtMessageBoxes(QtToolkit& toolkit, BoxOwner* owner) : toolkit_(toolkit), owner_(owner) {}
   void ShowErrorMessage(const std::string& text, const std::string& title) override;
   void WriteNote(const std::string& line) override;
 
  private:
-  const QtScreen& screen_;
+  QtToolkit& toolkit_;
+  BoxOwner* owner_;
 };
 
 }  // namespace lumivel::qt

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/qt/xcb_host_screen.h"
+#include "platform/x11/xcb_presenter.h"
 
 namespace lumivel {
 namespace {
@@ -28,7 +28,7 @@ TEST(PutImagePieces, EachFitsOneRequestAndTogetherTheyCoverThePartOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.part.Width() << "x" << c.part.Height() << " in " << c.max_bytes << " bytes");
-    const std::vector<PixelRect> pieces = qt::PutImagePieces(c.part, c.max_bytes);
+    const std::vector<PixelRect> pieces = x11::PutImagePieces(c.part, c.max_bytes);
     EXPECT_EQ(pieces.size(), c.pieces);
     std::vector<int> covered(std::size_t(c.part.Area()), 0);
     for (const PixelRect& piece : pieces) {

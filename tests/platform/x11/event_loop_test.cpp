@@ -1,17 +1,11 @@
-// The Qt event loop on Qt's offscreen platform: the wait for the window, the
-// dispatch of the timer's firings, the completions of background work, and the
-// display that may be missing.
+// The X event loop on an Xvfb: the wait for the window, the dispatch of the
+// timer's firings, the completions of background work, the user's input in
+// the middle of a long handler, and the display that may be missing.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QKeyEvent>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
-#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,17 +15,21 @@
 
 #include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_screen.h"
-#include "platform/qt/qt_show_timer.h"
 #include "platform/time/steady_clock.h"
+#include "platform/time/stoppable_clock.h"
+#include "platform/x11/x_display.h"
+#include "platform/x11/x_event_loop.h"
+#include "platform/x11/x_input_stop.h"
+#include "platform/x11/x_show_screen.h"
+#include "platform/x11/x_show_timer.h"
+#include "tests/e2e/x_session_fixture.h"
 #include "tests/support/file_fixture.h"
 
-namespace lumivel::qt {
+namespace lumivel::x11 {
 namespace {
 
-// A show window whose timer handler is the test's.
-class TimerHandlers final : public WindowHandlers {
+// A show window whose timer and key handlers are the test's.
+class TestHandlers final : public WindowHandlers {
  public:
   void OnResize(int width_px, int height_px) override { canvas.Resize(width_px, height_px); }
   void OnKeyUp() override {}
@@ -42,76 +40,81 @@ class TimerHandlers final : public WindowHandlers {
   Canvas& ShowCanvas() override { return canvas; }
 
   Canvas canvas;
-  std::function<void()> on_timer;
-  std::function<void()> on_key;
+  std::function<void()> on_timer = [] {};
+  std::function<void()> on_key = [] { EndProgram(0); };
 };
 
-class QtEventLoopTest : public ::testing::Test {
+// The parts as the show's backend makes them, on the tests' shared Xvfb.
+class XEventLoopTest : public ::testing::Test {
  protected:
-  QtEventLoopTest() : events_(argc_, argv_, screen_, timer_, messages_), messages_(clock_) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  XEventLoopTest() : messages_(clock_) {
+    setenv("DISPLAY", e2e::XServer::Get().display().c_str(), 1);
   }
 
-  bool WindowExposed() const {
-    return screen_.Window() && screen_.Window()->windowHandle()->isExposed();
+  bool WindowViewable() const {
+    if (!screen_.Window()) return false;
+    const auto attributes = Owned(xcb_get_window_attributes_reply(
+        display_.Connection(), xcb_get_window_attributes(display_.Connection(), screen_.Window()),
+        nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
-  char name_[8] = "test_qt";
-  char* argv_[2] = {name_, nullptr};
-  int argc_ = 1;
-  // Declared first, as in the backend: the application outlives the window and the timer.
-  QtEventLoop events_;
-  QtScreen screen_;
-  QtShowTimer timer_;
+  // A key pressed and released on the display after `delay_ms`, as a person does.
+  std::thread KeyAfter(int delay_ms) {
+    return std::thread([delay_ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      e2e::XServer::Get().screen().Key("a");
+    });
+  }
+
   SteadyClock clock_;
   headless::RecordingMessages messages_;
-  TimerHandlers handlers_;
+  XDisplay display_;
+  XShowScreen screen_{display_};
+  XShowTimer timer_{clock_};
+  XEventLoop events_{display_, screen_, timer_, messages_};
+  TestHandlers handlers_;
 };
 
-TEST_F(QtEventLoopTest, TheFirstFiringWaitsUntilTheWindowIsOnScreen) {
+TEST_F(XEventLoopTest, TheFirstFiringWaitsUntilTheWindowIsOnScreen) {
   ASSERT_FALSE(events_.OpenDisplay().has_value());
-  bool exposed = false;
+  bool on_screen = false;
   handlers_.on_timer = [&] {
-    exposed = WindowExposed();
+    on_screen = screen_.OnScreen() && WindowViewable();
     EndProgram(7);
   };
   // Started as the show's start starts it, and due before the window is shown.
   timer_.Start(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(events_.RunWindow(handlers_), 7);
-  EXPECT_TRUE(exposed);
+  EXPECT_TRUE(on_screen);
   EXPECT_FALSE(timer_.Active());
-  EXPECT_FALSE(screen_.Window()->isVisible());
+  EXPECT_FALSE(WindowViewable());
   EXPECT_EQ(handlers_.canvas.WidthPixels(), screen_.WidthPixels());
+  EXPECT_EQ(screen_.WidthPixels(), 1024);
 }
 
-// The own event loop of a handler (a message box's) gets no firing of the timer.
-TEST_F(QtEventLoopTest, FiringsWhileAHandlerRunsAreDropped) {
+// A handler that takes its time gets no firing inside it; the firings go on after it.
+TEST_F(XEventLoopTest, FiringsWhileAHandlerRunsAreDropped) {
   ASSERT_FALSE(events_.OpenDisplay().has_value());
-  bool in_key_handler = false;
-  int firings = 0, firings_in_key_handler = 0;
+  bool in_handler = false;
+  int firings = 0, firings_in_handler = 0;
   handlers_.on_timer = [&] {
-    ++firings;
-    firings_in_key_handler += in_key_handler;
+    firings_in_handler += in_handler;
+    if (++firings != 3) return;
+    in_handler = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    in_handler = false;
   };
-  handlers_.on_key = [&] {
-    in_key_handler = true;
-    QEventLoop own_loop;
-    QTimer::singleShot(100, &own_loop, &QEventLoop::quit);
-    own_loop.exec();
-    EndProgram(0);
-  };
+  std::thread key = KeyAfter(400);
   timer_.Start(5);
-  QTimer::singleShot(100, QCoreApplication::instance(), [this] {
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
-    QCoreApplication::sendEvent(screen_.Window(), &release);
-  });
   EXPECT_EQ(events_.RunWindow(handlers_), 0);
-  EXPECT_GT(firings, 0);
-  EXPECT_EQ(firings_in_key_handler, 0);
+  key.join();
+  EXPECT_GT(firings, 3);
+  EXPECT_EQ(firings_in_handler, 0);
 }
 
-TEST_F(QtEventLoopTest, ARunTimeErrorIsShownAndEndsWithOne) {
+TEST_F(XEventLoopTest, ARunTimeErrorIsShownAndEndsWithOne) {
   ASSERT_FALSE(events_.OpenDisplay().has_value());
   handlers_.on_timer = [] { throw RuntimeError("panne"); };
   timer_.Start(1);
@@ -123,7 +126,7 @@ TEST_F(QtEventLoopTest, ARunTimeErrorIsShownAndEndsWithOne) {
 
 // Work started before the display opens runs on a thread of its own; its
 // completion runs on the input thread once the window's loop runs.
-TEST_F(QtEventLoopTest, WorkStartedBeforeTheDisplayCompletesOnTheInputThread) {
+TEST_F(XEventLoopTest, WorkStartedBeforeTheDisplayCompletesOnTheInputThread) {
   const std::thread::id input = std::this_thread::get_id();
   std::thread::id worker, completion;
   events_.RunInBackground([&] {
@@ -140,18 +143,16 @@ TEST_F(QtEventLoopTest, WorkStartedBeforeTheDisplayCompletesOnTheInputThread) {
   EXPECT_FALSE(events_.WorkRunning());
 }
 
-// A completion that comes while a handler runs its own event loop (a message
-// box's) waits for the handler; one that comes after the end never runs.
-TEST_F(QtEventLoopTest, CompletionsWaitForTheRunningHandlerAndGoWithTheEnd) {
+// A completion that comes while a handler runs waits for the handler; one
+// that comes after the end never runs.
+TEST_F(XEventLoopTest, CompletionsWaitForTheRunningHandlerAndGoWithTheEnd) {
   ASSERT_FALSE(events_.OpenDisplay().has_value());
   std::vector<std::string> order;
   bool started = false;
   handlers_.on_timer = [&] {
     if (std::exchange(started, true)) return;
     events_.RunInBackground([&] { return Completion([&] { order.push_back("completion"); }); });
-    QEventLoop own_loop;
-    QTimer::singleShot(100, &own_loop, &QEventLoop::quit);
-    own_loop.exec();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     order.push_back("handler");
   };
   std::mutex gate;
@@ -163,17 +164,37 @@ TEST_F(QtEventLoopTest, CompletionsWaitForTheRunningHandlerAndGoWithTheEnd) {
     });
     EndProgram(0);
   };
+  std::thread key = KeyAfter(300);
   timer_.Start(5);
-  QTimer::singleShot(300, QCoreApplication::instance(), [this] {
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
-    QCoreApplication::sendEvent(screen_.Window(), &release);
-  });
   EXPECT_EQ(events_.RunWindow(handlers_), 0);
+  key.join();
   EXPECT_TRUE(events_.WorkRunning()) << "the end waited for the work";
   gate.unlock();
   EXPECT_TRUE(events_.AwaitWork(5000));
-  QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"handler", "completion"}));
+}
+
+// A handler that sleeps through the show's clock (a transition) ends at its
+// next frame when a key comes, not when it would have returned.
+TEST_F(XEventLoopTest, AKeyEndsAHandlerThatSleepsThroughTheClock) {
+  XInputStop input(screen_);
+  StoppableClock clock(clock_, input);
+  ASSERT_FALSE(events_.OpenDisplay().has_value());
+  bool woke = false;
+  handlers_.on_timer = [&] {
+    if (std::exchange(woke, true)) return;
+    const Micros start = clock.Now();
+    while (clock.Now() < start + 10'000'000) clock.SleepUntil(clock.Now() + 16'000);
+  };
+  handlers_.on_key = [] { EndProgram(5); };
+  std::thread key = KeyAfter(500);
+  timer_.Start(1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(events_.RunWindow(handlers_), kExitNormal);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  key.join();
+  EXPECT_LT(seconds, 3.0);
 }
 
 struct Unreachable {
@@ -196,7 +217,7 @@ const Unreachable kUnreachable[] = {
 
 // Start-up asks for the screen's guess before it opens the display: the guess
 // is then nothing, and the error is the display's.
-TEST_F(QtEventLoopTest, NoDisplayIsAnErrorAndMakesNoApplication) {
+TEST_F(XEventLoopTest, NoDisplayIsAnErrorAndOpensNoConnection) {
   for (const bool guessed_first : {false, true}) {
     for (const Unreachable& u : kUnreachable) {
       SCOPED_TRACE(std::string(u.name) + (guessed_first ? ", guessed first" : ""));
@@ -215,10 +236,10 @@ TEST_F(QtEventLoopTest, NoDisplayIsAnErrorAndMakesNoApplication) {
       }
       ASSERT_TRUE(error.has_value());
       EXPECT_STREQ(error->what(), u.error);
-      EXPECT_EQ(QCoreApplication::instance(), nullptr);
+      EXPECT_FALSE(display_.IsOpen());
     }
   }
 }
 
 }  // namespace
-}  // namespace lumivel::qt
+}  // namespace lumivel::x11

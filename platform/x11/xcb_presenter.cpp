@@ -1,4 +1,4 @@
-#include "platform/qt/xcb_presenter.h"
+#include "platform/x11/xcb_presenter.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace lumivel::qt {
+namespace lumivel::x11 {
 
 namespace {
 
@@ -228,4 +228,4 @@ void XcbPresenter::WaitForServer() {
   in_flight_.reset();
 }
 
-}  // namespace lumivel::qt
+}  // namespace lumivel::x11

@@ -19,7 +19,7 @@
 #include "platform/canvas/geometry.h"
 #include "platform/canvas/pixel_region.h"
 
-namespace lumivel::qt {
+namespace lumivel::x11 {
 
 class XcbPresenter final : public CanvasMemorySource {
  public:
@@ -73,4 +73,4 @@ std::optional<std::string> UnfitVisual(xcb_connection_t* connection, xcb_window_
 // is too long. They cover `part` exactly, top to bottom.
 std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_request_bytes);
 
-}  // namespace lumivel::qt
+}  // namespace lumivel::x11
