@@ -42,9 +42,10 @@ class ShowBoxOwner final : public qt::BoxOwner {
  public:
   ShowBoxOwner(x11::XDisplay& display, x11::XShowScreen& screen)
       : display_(display), screen_(screen) {}
-  std::uintptr_t PrepareForBox() override {
+  Place PrepareForBox() override {
     screen_.ReleaseInput();
-    return screen_.Window();
+    const PixelRect& box = screen_.WindowBox();
+    return {screen_.Window(), box.x0, box.y0, box.Width(), box.Height()};
   }
   void BoxMade(std::uintptr_t box_window) override {
     x11::UseScreenColormap(display_, xcb_window_t(box_window));

@@ -14,9 +14,12 @@ namespace lumivel::qt {
 class BoxOwner {
  public:
   virtual ~BoxOwner() = default;
-  // Gives the keyboard and the pointer up for the box; the window's id, 0
-  // where there is none yet.
-  virtual std::uintptr_t PrepareForBox() = 0;
+  struct Place {
+    std::uintptr_t window = 0;  // 0 where there is none yet
+    int x = 0, y = 0, width = 0, height = 0;  // in device pixels
+  };
+  // Gives the keyboard and the pointer up for the box; the window and where it stands.
+  virtual Place PrepareForBox() = 0;
   // The box's own window, before it shows.
   virtual void BoxMade(std::uintptr_t box_window) = 0;
 };

@@ -38,8 +38,9 @@ class XShowScreen final : public XSurface {
   void Hide() override;
   bool OnScreen() const override { return exposed_; }
 
-  // The show window, or 0 before it is made.
+  // The show window, or 0 before it is made, and where it stands.
   xcb_window_t Window() const { return window_; }
+  const PixelRect& WindowBox() const { return monitors_.layout.primary; }
   // Gives the keyboard and the pointer up, for a message box above the show.
   void ReleaseInput();
 
