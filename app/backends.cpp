@@ -1,18 +1,19 @@
 #include "app/backends.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/decode/picture_decoder.h"
 #include "platform/dialog/dialog.h"
 #include "platform/messages/logged_message_boxes.h"
 #include "platform/messages/text_output.h"
 #include "platform/posix/posix_instance_lock.h"
+#include "platform/posix/posix_module.h"
 #include "platform/posix/posix_system.h"
 #include "platform/posix/posix_termination_signals.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_message_boxes.h"
-#include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_module.h"
 #include "platform/time/steady_clock.h"
 #include "platform/time/stoppable_clock.h"
 #include "platform/x11/x_display.h"
@@ -35,6 +36,78 @@ std::string JoinArguments(int argc, char** argv) {
 }
 
 namespace {
+
+// Qt's module, loaded at the first box or form: the show and hack mode start
+// without Qt's libraries, which take longer to load than the show to start.
+class LazyQt {
+ public:
+  LazyQt(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  // Nothing, and the reason in `error`, where the module does not load.
+  qt::QtModule* Module(std::string& error) {
+    if (module_) return module_;
+    std::vector<std::string> places;
+    if (const std::optional<std::string> folder = posix::System().folders.ProgramFolder())
+      places.insert(places.end(), {*folder + "/liblumivel-qt.so",
+                                   *folder + "/" LUMIVEL_QT_MODULE_INSTALLED});
+    places.push_back(LUMIVEL_QT_MODULE_BUILT);
+    const posix::LoadedSymbol make = posix::LoadModuleSymbol(places, qt::kMakeQtModuleSymbol);
+    if (!make.address) {
+      error = make.error;
+      return nullptr;
+    }
+    module_ = reinterpret_cast<qt::MakeQtModuleFunction>(make.address)(argc_, argv_);
+    return module_;
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  qt::QtModule* module_ = nullptr;
+};
+
+// Qt's message boxes, from the first one on.
+class LazyMessageBoxes final : public MessageBoxes {
+ public:
+  LazyMessageBoxes(LazyQt& qt, qt::BoxOwner* owner) : qt_(qt), owner_(owner) {}
+  void ShowErrorMessage(const std::string& text, const std::string& title) override {
+    std::string error;
+    if (!boxes_) {
+      if (qt::QtModule* module = qt_.Module(error)) boxes_ = module->MakeMessageBoxes(owner_);
+    }
+    // The message is on standard error already (LoggedMessageBoxes).
+    if (!boxes_) return WriteNote("la boîte de message n'a pas pu s'ouvrir (" + error + ").");
+    boxes_->ShowErrorMessage(text, title);
+  }
+  void WriteNote(const std::string& line) override {
+    std::fprintf(stderr, "Lumivel : %s\n", line.c_str());
+    std::fflush(stderr);
+  }
+
+ private:
+  LazyQt& qt_;
+  qt::BoxOwner* owner_;
+  std::unique_ptr<MessageBoxes> boxes_;
+};
+
+// The settings dialog's controls as Qt's widgets.
+class LazyDialogToolkit final : public DialogToolkit {
+ public:
+  explicit LazyDialogToolkit(LazyQt& qt) : qt_(qt) {}
+  std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem& files) override {
+    if (!dialogs_) {
+      std::string error;
+      qt::QtModule* module = qt_.Module(error);
+      if (!module) throw RuntimeError("le dialogue n'a pas pu s'ouvrir (" + error + ").");
+      dialogs_ = module->MakeDialogToolkit();
+    }
+    return dialogs_->MakeForm(name, files);
+  }
+
+ private:
+  LazyQt& qt_;
+  std::unique_ptr<DialogToolkit> dialogs_;
+};
 
 // The message boxes' view of the show window: they stand above it, with the
 // keyboard and the pointer it gives up.
@@ -61,21 +134,21 @@ class ShowBoxOwner final : public qt::BoxOwner {
 class X11ShowBackend final : public Backend {
  public:
   X11ShowBackend(int argc, char** argv)
-      : toolkit_(argc, argv),
+      : qt_(argc, argv),
         screen_(display_),
         timer_(steady_),
         events_(display_, screen_, timer_, messages_),
         owner_(display_, screen_),
-        boxes_(toolkit_, &owner_),
+        boxes_(qt_, &owner_),
         messages_(&boxes_, log_),
-        dialogs_(qt::MakeQtDialogToolkit(&toolkit_)),
+        dialogs_(qt_),
         input_(screen_),
         clock_(steady_, input_),
         files_(DriveTable::Default(), posix::System()),
         lock_(posix::FileInstanceLock::DefaultPath()),
         decoder_(MakePictureDecoder(posix::Opener())),
         platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   dialogs_.get()} {}
+                  posix::System().folders,   random_, lock_,  *decoder_, events_,   &dialogs_} {}
 
   Platform& platform() override { return platform_; }
   // A thread that the kernel keeps in a request to a stalled share keeps the
@@ -87,18 +160,17 @@ class X11ShowBackend final : public Backend {
   }
 
  private:
-  // Declared first, so destroyed last: what Qt made goes with its application.
-  qt::QtToolkit toolkit_;
+  LazyQt qt_;
   x11::XDisplay display_;
   SteadyClock steady_;
   x11::XShowScreen screen_;
   x11::XShowTimer timer_;
   x11::XEventLoop events_;
   ShowBoxOwner owner_;
-  qt::QtMessageBoxes boxes_;
+  LazyMessageBoxes boxes_;
   StandardError log_;
   LoggedMessageBoxes messages_;  // the boxes, each also a line on standard error
-  std::unique_ptr<DialogToolkit> dialogs_;
+  LazyDialogToolkit dialogs_;
   x11::XInputStop input_;
   StoppableClock clock_;
   FileSystem files_;
