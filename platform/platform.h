@@ -1,6 +1,6 @@
 #pragma once
 // Everything the program reaches of its system, one small interface per
-// concern. A backend (qt/ or headless/) fills it in.
+// concern. A backend (x11/ with qt/, win32/, or headless/) fills it in.
 
 #include <string>
 
