@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xinerama.h>
 
 #include <cstring>
 #include <string>
@@ -112,6 +115,11 @@ std::optional<RuntimeError> XDisplay::Open() {
   }
   connection_ = connection;
   screen_ = screen;
+  // Asked at once, answered in one round trip: the monitors and the
+  // presenter ask for them next.
+  for (xcb_extension_t* extension : {&xcb_randr_id, &xcb_xinerama_id, &xcb_shm_id})
+    xcb_prefetch_extension_data(connection_, extension);
+  xcb_prefetch_maximum_request_length(connection_);
   if (!Variable("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
   return std::nullopt;
 }
