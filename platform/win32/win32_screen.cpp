@@ -83,6 +83,29 @@ HWND MakePopup(const wchar_t* kind, const wchar_t* title, const PixelRect& box, 
                          screen);
 }
 
+// What Handle takes for the end of the show, WM_SYSCOMMAND for SC_CLOSE, which
+// becomes a WM_CLOSE (Wine posts it when the window manager closes a window).
+constexpr UINT kEndingMessages[] = {WM_KEYUP,     WM_SYSKEYUP,  WM_LBUTTONUP, WM_RBUTTONUP,
+                                    WM_MBUTTONUP, WM_XBUTTONUP, WM_CLOSE,     WM_SYSCOMMAND};
+
+bool Ends(const MSG& message) {
+  return message.message != WM_SYSCOMMAND || (message.wParam & 0xFFF0) == SC_CLOSE;
+}
+
+// PM_QS_INPUT | PM_QS_POSTMESSAGE without PM_QS_SENDMESSAGE: messages sent from
+// other threads wait for the loop, as they would have without the look.
+bool EndingInputFor(HWND window) {
+  for (const UINT kind : kEndingMessages) {
+    MSG message;
+    if (PeekMessageW(&message, window, kind, kind,
+                     PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT | PM_QS_POSTMESSAGE) &&
+        Ends(message)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 PixelRect ClientBox(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
@@ -160,6 +183,14 @@ void Win32Screen::CloseWindows() {
   window_ = nullptr;
   dc_ = nullptr;
   canvas_ = nullptr;
+}
+
+bool Win32Screen::EndingInputWaiting() const {
+  // The cheap look first: it is asked between the frames of every transition.
+  if (!window_ || HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE)) == 0)
+    return false;
+  if (EndingInputFor(window_)) return true;
+  return std::any_of(covers_.begin(), covers_.end(), EndingInputFor);
 }
 
 void Win32Screen::PutFromCanvas(const PixelRect& part) {
