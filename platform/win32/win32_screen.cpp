@@ -92,8 +92,6 @@ bool Ends(const MSG& message) {
   return message.message != WM_SYSCOMMAND || (message.wParam & 0xFFF0) == SC_CLOSE;
 }
 
-// PM_QS_INPUT | PM_QS_POSTMESSAGE without PM_QS_SENDMESSAGE: messages sent from
-// other threads wait for the loop, as they would have without the look.
 bool EndingInputFor(HWND window) {
   for (const UINT kind : kEndingMessages) {
     MSG message;
@@ -185,10 +183,15 @@ void Win32Screen::CloseWindows() {
   canvas_ = nullptr;
 }
 
+// The cheap look first: it is asked between the frames of every transition.
+// PeekMessage runs the procedure of a message sent from another thread, which
+// the flags do not keep it from under Wine: while one waits there is no look,
+// and the message waits for the loop, as it would have without one.
 bool Win32Screen::EndingInputWaiting() const {
-  // The cheap look first: it is asked between the frames of every transition.
-  if (!window_ || HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE)) == 0)
-    return false;
+  if (!window_) return false;
+  const UINT waiting =
+      HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_SENDMESSAGE));
+  if (waiting == 0 || (waiting & QS_SENDMESSAGE) != 0) return false;
   if (EndingInputFor(window_)) return true;
   return std::any_of(covers_.begin(), covers_.end(), EndingInputFor);
 }
