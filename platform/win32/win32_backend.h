@@ -40,6 +40,8 @@ class Win32Backend {
   void LeaveScreen();
 
  private:
+  // A look at the queue costs some 50 us under Wine: at most one each 5 ms.
+  static constexpr Micros kLookEveryMicros = 5000;
   // The show's input waiting in the queue while a handler runs.
   class InputStop final : public StopRequest {
    public:

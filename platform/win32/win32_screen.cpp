@@ -92,14 +92,15 @@ bool Ends(const MSG& message) {
   return message.message != WM_SYSCOMMAND || (message.wParam & 0xFFF0) == SC_CLOSE;
 }
 
+constexpr UINT kLook = PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT | PM_QS_POSTMESSAGE;
+
+// One look for any of the window's input and posted messages first: most
+// often there is none, and under Wine each look costs a trip to its server.
 bool EndingInputFor(HWND window) {
+  MSG message;
+  if (!PeekMessageW(&message, window, 0, 0, kLook)) return false;
   for (const UINT kind : kEndingMessages) {
-    MSG message;
-    if (PeekMessageW(&message, window, kind, kind,
-                     PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT | PM_QS_POSTMESSAGE) &&
-        Ends(message)) {
-      return true;
-    }
+    if (PeekMessageW(&message, window, kind, kind, kLook) && Ends(message)) return true;
   }
   return false;
 }
