@@ -75,7 +75,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       decoder(MakePictureDecoder(calls.opener ? *calls.opener : RealFileOpener())),
       platform_{std::move(command_line),
                 screen,
-                clock,
+                show_clock_,
                 timer,
                 messages,
                 files,
@@ -89,6 +89,21 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
 }
 
 HeadlessProgram::~HeadlessProgram() { FinishWork(); }
+
+// Before the window shows there is nothing to take the input.
+void HeadlessProgram::ShowClock::SleepUntil(Micros t) {
+  const std::optional<Micros> input = program_.window_shown ? program_.InputBy(t) : std::nullopt;
+  program_.clock.SleepUntil(input.value_or(t));
+  if (input) EndProgram(kExitNormal);
+}
+
+std::optional<Micros> HeadlessProgram::InputBy(Micros t) const {
+  std::optional<Micros> first;
+  for (const Scheduled& scheduled : inputs_) {
+    if (scheduled.at <= t && (!first || scheduled.at < *first)) first = scheduled.at;
+  }
+  return first;
+}
 
 bool HeadlessProgram::AwaitWork(int) {
   while (work_.Running()) {

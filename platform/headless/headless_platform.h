@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/display/forwarded_work.h"
+#include "platform/display/window.h"
 #include "platform/files/file_opener.h"
 #include "platform/platform.h"
-#include "platform/display/window.h"
 
 namespace lumivel::headless {
 
@@ -176,7 +176,10 @@ class HeadlessProgram final : public WorkingEventLoop {
   // then goes on without it.
   std::function<bool()> work_stalled;
 
-  // Input that arrives at a time; it is handled after the handler running then.
+  // Input that arrives at a time. Once the window shows, input that comes
+  // during a sleep of the running handler (between a transition's frames) ends
+  // the program there, at its time, as the real backends' clocks end it;
+  // between handlers it is handled as the next event.
   void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
   // Called before and after each firing of the timer, with the time.
   std::function<void(Micros)> on_timer;
@@ -204,10 +207,23 @@ class HeadlessProgram final : public WorkingEventLoop {
     Input input;
     Micros at;
   };
+  // The platform's clock: the virtual one, with the look for input in its sleeps.
+  class ShowClock final : public Clock {
+   public:
+    explicit ShowClock(HeadlessProgram& program) : program_(program) {}
+    Micros Now() override { return program_.clock.Now(); }
+    void SleepUntil(Micros t) override;
+
+   private:
+    HeadlessProgram& program_;
+  };
+  // The time of the first input scheduled by `t`, if any.
+  std::optional<Micros> InputBy(Micros t) const;
   std::optional<int> Dispatch(const std::function<void()>& handler);
   // Waits for the work as AwaitWork does, then runs what it posted.
   void Settle();
   std::deque<Scheduled> inputs_;
+  ShowClock show_clock_{*this};
   Platform platform_;
   bool display_opened_ = false;
   Micros stop_at_ = 0;
