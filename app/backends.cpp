@@ -47,10 +47,11 @@ class LazyQt {
   qt::QtModule* Module(std::string& error) {
     if (module_) return module_;
     std::vector<std::string> places;
-    if (const std::optional<std::string> folder = posix::System().folders.ProgramFolder())
-      places.insert(places.end(), {*folder + "/liblumivel-qt.so",
-                                   *folder + "/" LUMIVEL_QT_MODULE_INSTALLED});
-    places.push_back(LUMIVEL_QT_MODULE_BUILT);
+    if (std::optional<std::string> folder = posix::System().folders.ProgramFolder()) {
+      if (!folder->ends_with('/')) *folder += '/';
+      places.insert(places.end(), {*folder + "liblumivel-qt.so",
+                                   *folder + LUMIVEL_QT_MODULE_INSTALLED});
+    }
     const posix::LoadedSymbol make = posix::LoadModuleSymbol(places, qt::kMakeQtModuleSymbol);
     if (!make.address) {
       error = make.error;

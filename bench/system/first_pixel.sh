@@ -40,7 +40,7 @@ start_xvfb 1920x1080
 
 mkdir -p "$work/prog/runtime"
 chmod 700 "$work/prog/runtime"
-cp "$build/lumivel" "$work/prog/lumivel"
+cp "$build/lumivel" "$build/liblumivel-qt.so" "$work/prog/"
 [ -z "$before" ] || cp "$before" "$work/prog/lumivel-before"
 settings() {  # folder
   local folder
