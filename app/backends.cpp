@@ -45,7 +45,7 @@ class LazyQt {
 
   // Nothing, and the reason in `error`, where the module does not load.
   qt::QtModule* Module(std::string& error) {
-    if (module_) return module_;
+    if (module_) return module_.get();
     std::vector<std::string> places;
     if (std::optional<std::string> folder = posix::System().folders.ProgramFolder()) {
       if (!folder->ends_with('/')) *folder += '/';
@@ -57,14 +57,15 @@ class LazyQt {
       error = make.error;
       return nullptr;
     }
-    module_ = reinterpret_cast<qt::MakeQtModuleFunction>(make.address)(argc_, argv_);
-    return module_;
+    module_.reset(reinterpret_cast<qt::MakeQtModuleFunction>(make.address)(argc_, argv_));
+    return module_.get();
   }
 
  private:
   int argc_;
   char** argv_;
-  qt::QtModule* module_ = nullptr;
+  // Goes after the boxes and forms it made: the backends declare LazyQt first.
+  std::unique_ptr<qt::QtModule> module_;
 };
 
 // Qt's message boxes, from the first one on.

@@ -25,6 +25,9 @@ function(lumivel_target_defaults target)
   if((LUMIVEL_SANITIZE OR LUMIVEL_FUZZ) AND type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE -fsanitize=${sanitizers})
     target_link_libraries(${target} PRIVATE lumivel_sanitizer_defaults)
+  elseif(LUMIVEL_SANITIZE AND type STREQUAL "MODULE_LIBRARY")
+    # A module the sanitized program loads takes the sanitizers' runtime from it.
+    target_link_options(${target} PRIVATE -fsanitize=${sanitizers})
   endif()
 endfunction()
 

@@ -26,10 +26,9 @@ class QtModuleOfToolkit final : public QtModule {
 
 }  // namespace lumivel::qt
 
-// Never destroyed: Qt's application lives until the process ends, as the
-// windows that the program may still hold.
+// The caller owns it, and destroys it (Qt's application with it) after the
+// boxes and forms it made.
 extern "C" __attribute__((visibility("default"))) lumivel::qt::QtModule* LumivelMakeQtModule(
     int argc, char** argv) {
-  static auto* module = new lumivel::qt::QtModuleOfToolkit(argc, argv);
-  return module;
+  return new lumivel::qt::QtModuleOfToolkit(argc, argv);
 }

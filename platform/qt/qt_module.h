@@ -34,8 +34,8 @@ class QtModule {
   virtual std::unique_ptr<DialogToolkit> MakeDialogToolkit() = 0;
 };
 
-// What the module exports: its one object, made at the first call with the
-// program's arguments, for Qt's application.
+// What the module exports: a new object of the module's, with the program's
+// arguments for Qt's application, for the caller to delete. Made once.
 using MakeQtModuleFunction = QtModule* (*)(int argc, char** argv);
 inline constexpr const char* kMakeQtModuleSymbol = "LumivelMakeQtModule";
 
