@@ -11,12 +11,12 @@ namespace {
 
 Placement PlacedByTheCycle(int w, int h, const ShowGeometry& g) {
   const Int16 step = std::max<Int16>(StepPixelsFor(g.animation_delay), 1);
-  const Single screen_w = Single(g.screen_w_px) * kTwipsPerPixel;
-  const Single screen_h = Single(g.screen_h_px) * kTwipsPerPixel;
+  const Float32 screen_w = Float32(g.screen_w_px) * kTwipsPerPixel;
+  const Float32 screen_h = Float32(g.screen_h_px) * kTwipsPerPixel;
   return {w,
           h,
-          CentredOrigin(screen_w, Single(w) * kTwipsPerPixel),
-          CentredOrigin(screen_h, Single(h) * kTwipsPerPixel),
+          CentredOrigin(screen_w, Float32(w) * kTwipsPerPixel),
+          CentredOrigin(screen_h, Float32(h) * kTwipsPerPixel),
           g.screen_w_px,
           g.screen_h_px,
           step};

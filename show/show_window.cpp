@@ -25,7 +25,7 @@ constexpr int kQuickListingMs = 250;
 
 Int16 StepPixelsFor(Int16 animation_delay) {
   const Int16 span = Sub16(22000, animation_delay);
-  Single step = Single(span);
+  Float32 step = Float32(span);
   step = step / 1000.0f;
   step = step * 2.0f;
   return ToInt16(step);
@@ -161,8 +161,8 @@ void ShowWindow::Place() {
 void ShowWindow::ChooseTransition() {
   const Int16 setting = settings.transition_setting;
   if (setting > 0 && setting == Int16(TransitionType::Random)) {
-    const Single r = platform_.random.NextSingle();
-    const Single pick = 12.0f * r + 1.0f;
+    const Float32 r = platform_.random.NextFloat32();
+    const Float32 pick = 12.0f * r + 1.0f;
     stage.current_transition = Int16(std::clamp(FloorToInt32(pick), 1, 12));
   } else if (setting > 0) {
     stage.current_transition = setting;
@@ -227,8 +227,8 @@ void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std
   stage.on_screen.SetTop(stage.ScreenHeightTwips());
   stage.on_screen.SetPicture(stage.incoming.Picture());
   stage.DrawPicture(stage.blank_beside,
-                    Single(double(stage.picture_left) + stage.on_screen.Width()),
-                    Single(stage.picture_top));
+                    Float32(double(stage.picture_left) + stage.on_screen.Width()),
+                    Float32(stage.picture_top));
   stage.pacer.Present(stage.canvas);
   show_timer.Enable();
 

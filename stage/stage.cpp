@@ -4,17 +4,17 @@
 
 namespace lumivel {
 
-Single Stage::DiagonalRatioForPlace() const {
-  return Single((double(ScreenWidthTwips()) - picture_left) /
-                (double(ScreenHeightTwips()) - picture_top));
+Float32 Stage::DiagonalRatioForPlace() const {
+  return Float32((double(ScreenWidthTwips()) - picture_left) /
+                 (double(ScreenHeightTwips()) - picture_top));
 }
 
-void Stage::DrawPicture(const PictureHolder& from, Single x, Single y) {
+void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y) {
   DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }
 
-void Stage::DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
-                        Single sx, Single sy, Single sw, Single sh, RasterOp op) {
+void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                        Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op) {
   if (!from.Picture()) throw RuntimeError("Image incorrecte");
   output->DrawPicture(from, x, y, w, h, sx, sy, sw, sh, op);
 }

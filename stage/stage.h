@@ -59,20 +59,20 @@ struct Stage {
   Int32 twips_per_pixel_y = 0;
   Int16 step_pixels = 0;
   Int16 step_pixels_plus_one = 0;
-  Single diagonal_ratio = 0;
+  Float32 diagonal_ratio = 0;
   Int16 animation_delay = 0;  // the iterations of a DelayLoop, from the settings
 
   // The screen's size in twips, read afresh at each use.
-  Single ScreenWidthTwips() const { return screen.WidthTwips(); }
-  Single ScreenHeightTwips() const { return screen.HeightTwips(); }
+  Float32 ScreenWidthTwips() const { return screen.WidthTwips(); }
+  Float32 ScreenHeightTwips() const { return screen.HeightTwips(); }
 
   // The slope from (picture_left, picture_top) to the screen's lower-right corner.
-  Single DiagonalRatioForPlace() const;
+  Float32 DiagonalRatioForPlace() const;
 
   // DrawPicture from a holder; a holder without a picture is a run-time error.
-  void DrawPicture(const PictureHolder& from, Single x, Single y);
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y);
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op = RasterOp::SrcCopy);
   void ClearCanvas();
 
   // Pace: the start of an exit or an entry, the end of a slide's frame, a

@@ -21,12 +21,12 @@ void Blinds(Stage& stage, const PictureHolder& from, WipeAxis axis, RasterOp op)
       },
       [&](Int32 d) {
         WipeDraw(stage, [&] {
-          DrawLine(stage, from, axis, Single(Add32(AlongOrigin(stage, axis), d)), Single(d), op);
+          DrawLine(stage, from, axis, Float32(Add32(AlongOrigin(stage, axis), d)), Float32(d), op);
         });
         for (Int32 k = 1; k <= kLastStrip; ++k) {
           WipeDraw(stage, [&] {
             const double target = pitch * k + Add32(AlongOrigin(stage, axis), d);
-            DrawLine(stage, from, axis, Single(target), Single(pitch * k + d), op);
+            DrawLine(stage, from, axis, Float32(target), Float32(pitch * k + d), op);
           });
         }
         WipeDelay(stage);

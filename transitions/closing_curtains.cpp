@@ -24,7 +24,7 @@ void ClosingDraw(Stage& stage, WipeAxis axis) {
   WipeDraw(stage, [&] {
     const double screen =
         axis == WipeAxis::X ? stage.ScreenWidthTwips() : stage.ScreenHeightTwips();
-    const Single line = Single(screen / 2 - Mul32(kClosingMarginPixels, AlongPixel(stage, axis)));
+    const Float32 line = Float32(screen / 2 - Mul32(kClosingMarginPixels, AlongPixel(stage, axis)));
     if (axis == WipeAxis::X) {
       stage.DrawPicture(stage.blank_beside, line, 0);
     } else {

@@ -21,8 +21,8 @@ Int32 DownTheSlope(const Stage& stage, Int32 y, Int32 dx) {
 // pixel column left of x. The blank source is SH high, stretched to SH + dy.
 void BandLeftOf(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
   const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
-  stage.DrawPicture(stage.blank_beside, Single(Sub32(x, g)), Single(Sub32(y, dy)), Single(dx),
-                    Single(double(stage.ScreenHeightTwips()) + dy), 0, 0, Single(dx),
+  stage.DrawPicture(stage.blank_beside, Float32(Sub32(x, g)), Float32(Sub32(y, dy)), Float32(dx),
+                    Float32(double(stage.ScreenHeightTwips()) + dy), 0, 0, Float32(dx),
                     stage.ScreenHeightTwips());
 }
 
@@ -30,9 +30,9 @@ void BandLeftOf(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
 // pixel row above y. The blank source is SW wide, stretched to SW + dx.
 void BandAbove(Stage& stage, Int32 x, Int32 y, Int32 dx, Int32 dy) {
   const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_y);
-  stage.DrawPicture(stage.blank_above_below, Single(Sub32(x, dx)), Single(Sub32(y, g)),
-                    Single(double(stage.ScreenWidthTwips()) + dx), Single(dy), 0, 0,
-                    stage.ScreenWidthTwips(), Single(dy));
+  stage.DrawPicture(stage.blank_above_below, Float32(Sub32(x, dx)), Float32(Sub32(y, g)),
+                    Float32(double(stage.ScreenWidthTwips()) + dx), Float32(dy), 0, 0,
+                    stage.ScreenWidthTwips(), Float32(dy));
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ void ExitDiagonalLeft(Stage& stage) {
   const Int32 dy = StepHeight(stage);
   const Int32 end = ToInt32(-double(stage.on_screen.Width()));
   ForEachFrame(stage, stage.picture_left, end, LeftwardStep(stage), [&](Int32 x) {
-    stage.DrawPicture(stage.on_screen, Single(x), Single(y));
-    stage.DrawPicture(stage.blank_beside, Single(double(x) + stage.on_screen.Width()),
-                      Single(Add32(y, dy)));
-    stage.DrawPicture(stage.blank_above_below, Single(Add32(x, dx)),
-                      Single(double(y) + stage.on_screen.Height()));
+    stage.DrawPicture(stage.on_screen, Float32(x), Float32(y));
+    stage.DrawPicture(stage.blank_beside, Float32(double(x) + stage.on_screen.Width()),
+                      Float32(Add32(y, dy)));
+    stage.DrawPicture(stage.blank_above_below, Float32(Add32(x, dx)),
+                      Float32(double(y) + stage.on_screen.Height()));
     y = UpTheSlope(stage, y, dx);
   });
   stage.DrawPicture(stage.blank_beside, 0, 0);
@@ -60,7 +60,7 @@ void ExitDiagonalRight(Stage& stage) {
   const Int32 dx = StepWidth(stage);
   const Int32 dy = StepHeight(stage);
   ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
-    stage.DrawPicture(stage.on_screen, Single(x), Single(y));
+    stage.DrawPicture(stage.on_screen, Float32(x), Float32(y));
     BandLeftOf(stage, x, y, dx, dy);
     BandAbove(stage, x, y, dx, dy);
     y = DownTheSlope(stage, y, dx);
@@ -75,20 +75,20 @@ void EntryDiagonalLeft(Stage& stage) {
   const Int32 dx = StepWidth(stage);
   ForEachFrame(stage, ToInt32(stage.ScreenWidthTwips()), stage.picture_left, LeftwardStep(stage),
                [&](Int32 x) {
-                 stage.DrawPicture(stage.incoming, Single(x), Single(y));
-                 stage.DrawPicture(stage.blank_beside, Single(double(x) + stage.incoming.Width()),
-                                   Single(y));
-                 stage.DrawPicture(stage.blank_above_below, Single(x),
-                                   Single(double(y) + stage.incoming.Height()));
+                 stage.DrawPicture(stage.incoming, Float32(x), Float32(y));
+                 stage.DrawPicture(stage.blank_beside, Float32(double(x) + stage.incoming.Width()),
+                                   Float32(y));
+                 stage.DrawPicture(stage.blank_above_below, Float32(x),
+                                   Float32(double(y) + stage.incoming.Height()));
                  y = UpTheSlope(stage, y, dx);
                });
-  const Single left = Single(stage.picture_left);
-  const Single top = Single(stage.picture_top);
+  const Float32 left = Float32(stage.picture_left);
+  const Float32 top = Float32(stage.picture_top);
   stage.DrawPicture(stage.incoming, left, top);
-  stage.DrawPicture(stage.blank_beside, Single(double(stage.picture_left) + stage.incoming.Width()),
-                    top);
+  stage.DrawPicture(stage.blank_beside,
+                    Float32(double(stage.picture_left) + stage.incoming.Width()), top);
   stage.DrawPicture(stage.blank_above_below, left,
-                    Single(double(stage.picture_top) + stage.incoming.Height()));
+                    Float32(double(stage.picture_top) + stage.incoming.Height()));
 }
 
 void EntryDiagonalRight(Stage& stage) {
@@ -99,22 +99,22 @@ void EntryDiagonalRight(Stage& stage) {
   const Int32 dy = StepHeight(stage);
   const Int32 start = ToInt32(-double(stage.incoming.Width()));
   ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
-    stage.DrawPicture(stage.incoming, Single(x), Single(y));
+    stage.DrawPicture(stage.incoming, Float32(x), Float32(y));
     BandLeftOf(stage, x, y, dx, dy);
     BandAbove(stage, x, y, dx, dy);
     y = DownTheSlope(stage, y, dx);
   });
   // Unlike the bands of the frames, these are not widened: the corner above
   // and left of the settled picture keeps what the last frames drew there.
-  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  stage.DrawPicture(stage.incoming, Float32(stage.picture_left), Float32(stage.picture_top));
   const Int32 gx = StepPlusOne(stage, stage.twips_per_pixel_x);
   const Int32 gy = StepPlusOne(stage, stage.twips_per_pixel_y);
-  stage.DrawPicture(stage.blank_beside, Single(Sub32(stage.picture_left, gx)),
-                    Single(stage.picture_top), Single(dx), stage.ScreenHeightTwips(), 0, 0,
-                    Single(dx), stage.ScreenHeightTwips());
-  stage.DrawPicture(stage.blank_above_below, Single(stage.picture_left),
-                    Single(Sub32(stage.picture_top, gy)), stage.ScreenWidthTwips(), Single(dy), 0,
-                    0, stage.ScreenWidthTwips(), Single(dy));
+  stage.DrawPicture(stage.blank_beside, Float32(Sub32(stage.picture_left, gx)),
+                    Float32(stage.picture_top), Float32(dx), stage.ScreenHeightTwips(), 0, 0,
+                    Float32(dx), stage.ScreenHeightTwips());
+  stage.DrawPicture(stage.blank_above_below, Float32(stage.picture_left),
+                    Float32(Sub32(stage.picture_top, gy)), stage.ScreenWidthTwips(), Float32(dy), 0,
+                    0, stage.ScreenWidthTwips(), Float32(dy));
 }
 
 }  // namespace lumivel

@@ -8,15 +8,16 @@ namespace {
 
 // Blanks every canvas point at or right of x, from picture_top downwards.
 void BlankRightOf(Stage& stage, double x) {
-  stage.DrawPicture(stage.blank_beside, Single(x), Single(stage.picture_top));
+  stage.DrawPicture(stage.blank_beside, Float32(x), Float32(stage.picture_top));
 }
 
 // A blank strip dx wide from picture_top down past the canvas, whose right edge
 // lies one pixel column left of x.
 void BlankStripLeftOf(Stage& stage, Int32 x, Int32 dx) {
   const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
-  stage.DrawPicture(stage.blank_beside, Single(Sub32(x, g)), Single(stage.picture_top), Single(dx),
-                    stage.ScreenHeightTwips(), 0, 0, Single(dx), stage.ScreenHeightTwips());
+  stage.DrawPicture(stage.blank_beside, Float32(Sub32(x, g)), Float32(stage.picture_top),
+                    Float32(dx), stage.ScreenHeightTwips(), 0, 0, Float32(dx),
+                    stage.ScreenHeightTwips());
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ void BlankStripLeftOf(Stage& stage, Int32 x, Int32 dx) {
 void ExitRightToLeft(Stage& stage) {
   const Int32 end = ToInt32(-double(stage.on_screen.Width()));
   ForEachFrame(stage, stage.picture_left, end, LeftwardStep(stage), [&](Int32 x) {
-    stage.DrawPicture(stage.on_screen, Single(x), Single(stage.picture_top));
+    stage.DrawPicture(stage.on_screen, Float32(x), Float32(stage.picture_top));
     BlankRightOf(stage, double(x) + stage.on_screen.Width());
   });
   stage.DrawPicture(stage.blank_beside, 0, 0);
@@ -33,35 +34,35 @@ void ExitRightToLeft(Stage& stage) {
 void ExitLeftToRight(Stage& stage) {
   const Int32 dx = StepWidth(stage);
   ForEachFrame(stage, stage.picture_left, ToInt32(stage.ScreenWidthTwips()), dx, [&](Int32 x) {
-    stage.DrawPicture(stage.on_screen, Single(x), Single(stage.picture_top));
+    stage.DrawPicture(stage.on_screen, Float32(x), Float32(stage.picture_top));
     BlankStripLeftOf(stage, x, dx);
   });
   const Int32 g = StepPlusOne(stage, stage.twips_per_pixel_x);
-  stage.DrawPicture(stage.blank_beside, Single(double(stage.ScreenWidthTwips()) - g), 0);
+  stage.DrawPicture(stage.blank_beside, Float32(double(stage.ScreenWidthTwips()) - g), 0);
 }
 
 void EntryRightToLeft(Stage& stage) {
   stage.incoming.SetLeft(stage.ScreenWidthTwips());
-  stage.incoming.SetTop(Single(stage.picture_top));
+  stage.incoming.SetTop(Float32(stage.picture_top));
   ForEachFrame(stage, ToInt32(stage.ScreenWidthTwips()), stage.picture_left, LeftwardStep(stage),
                [&](Int32 x) {
-                 stage.DrawPicture(stage.incoming, Single(x), Single(stage.picture_top));
+                 stage.DrawPicture(stage.incoming, Float32(x), Float32(stage.picture_top));
                  BlankRightOf(stage, double(x) + stage.incoming.Width());
                });
-  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  stage.DrawPicture(stage.incoming, Float32(stage.picture_left), Float32(stage.picture_top));
   BlankRightOf(stage, double(stage.picture_left) + stage.incoming.Width());
 }
 
 void EntryLeftToRight(Stage& stage) {
   stage.incoming.SetLeft(-stage.incoming.Width());
-  stage.incoming.SetTop(Single(stage.picture_top));
+  stage.incoming.SetTop(Float32(stage.picture_top));
   const Int32 dx = StepWidth(stage);
   const Int32 start = ToInt32(-double(stage.incoming.Width()));
   ForEachFrame(stage, start, stage.picture_left, dx, [&](Int32 x) {
-    stage.DrawPicture(stage.incoming, Single(x), Single(stage.picture_top));
+    stage.DrawPicture(stage.incoming, Float32(x), Float32(stage.picture_top));
     BlankStripLeftOf(stage, x, dx);
   });
-  stage.DrawPicture(stage.incoming, Single(stage.picture_left), Single(stage.picture_top));
+  stage.DrawPicture(stage.incoming, Float32(stage.picture_left), Float32(stage.picture_top));
   BlankStripLeftOf(stage, stage.picture_left, dx);
 }
 

@@ -23,12 +23,12 @@ void Band(Stage& stage, WipeAxis axis) {
   WipeDraw(stage, [&] {
     const PictureHolder& blank = stage.blank_beside;
     if (axis == WipeAxis::X) {
-      stage.DrawPicture(blank, Single(double(stage.ScreenWidthTwips()) / 2), 0,
-                        Single(stage.twips_per_pixel_x), stage.ScreenHeightTwips(), 0, 0,
+      stage.DrawPicture(blank, Float32(double(stage.ScreenWidthTwips()) / 2), 0,
+                        Float32(stage.twips_per_pixel_x), stage.ScreenHeightTwips(), 0, 0,
                         blank.Width(), blank.Height());
     } else {
-      stage.DrawPicture(blank, 0, Single(double(stage.ScreenHeightTwips()) / 2),
-                        stage.ScreenWidthTwips(), Single(stage.twips_per_pixel_y), 0, 0,
+      stage.DrawPicture(blank, 0, Float32(double(stage.ScreenHeightTwips()) / 2),
+                        stage.ScreenWidthTwips(), Float32(stage.twips_per_pixel_y), 0, 0,
                         blank.Width(), blank.Height());
     }
   });

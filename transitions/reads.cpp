@@ -56,8 +56,8 @@ class ReadWatch final : public StageOutput {
   ReadWatch(const PictureHolder& watched, int screen_w, int screen_h)
       : watched_(watched), screen_w_(screen_w), screen_h_(screen_h) {}
 
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp) override {
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp) override {
     if (&from != &watched_) return;
     const Picture& p = *from.Picture();
     const PixelSpan cols = ReadSpan(x, w, sx, sw, p.WidthPixels(), screen_w_);

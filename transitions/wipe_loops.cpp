@@ -11,7 +11,7 @@ void WipeClearCanvas(Stage& stage) {
   WipeDraw(stage, [&] { stage.ClearCanvas(); });
 }
 
-Single AlongSize(const PictureHolder& from, WipeAxis axis) {
+Float32 AlongSize(const PictureHolder& from, WipeAxis axis) {
   return axis == WipeAxis::X ? from.Width() : from.Height();
 }
 
@@ -23,27 +23,27 @@ Int32 AlongPixel(const Stage& stage, WipeAxis axis) {
   return axis == WipeAxis::X ? stage.twips_per_pixel_x : stage.twips_per_pixel_y;
 }
 
-void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Single target, Single source,
-              RasterOp op) {
+void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Float32 target,
+              Float32 source, RasterOp op) {
   if (axis == WipeAxis::X) {
-    const Single thick = Single(stage.twips_per_pixel_x);
-    const Single h = from.Height();
-    stage.DrawPicture(from, target, Single(stage.picture_top), thick, h, source, 0, thick, h, op);
+    const Float32 thick = Float32(stage.twips_per_pixel_x);
+    const Float32 h = from.Height();
+    stage.DrawPicture(from, target, Float32(stage.picture_top), thick, h, source, 0, thick, h, op);
   } else {
-    const Single thick = Single(stage.twips_per_pixel_y);
-    const Single w = from.Width();
-    stage.DrawPicture(from, Single(stage.picture_left), target, w, thick, 0, source, w, thick, op);
+    const Float32 thick = Float32(stage.twips_per_pixel_y);
+    const Float32 w = from.Width();
+    stage.DrawPicture(from, Float32(stage.picture_left), target, w, thick, 0, source, w, thick, op);
   }
 }
 
 void CurtainPass(Stage& stage, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op) {
   WipeDraw(stage, [&] {
-    DrawLine(stage, from, axis, Single(Add32(AlongOrigin(stage, axis), d)), Single(d), op);
+    DrawLine(stage, from, axis, Float32(Add32(AlongOrigin(stage, axis), d)), Float32(d), op);
   });
   WipeDraw(stage, [&] {
     const double size = AlongSize(from, axis);
     const double target = (size + AlongOrigin(stage, axis)) - d;
-    DrawLine(stage, from, axis, Single(target), Single(size - d), op);
+    DrawLine(stage, from, axis, Float32(target), Float32(size - d), op);
   });
   WipeDelay(stage);
 }

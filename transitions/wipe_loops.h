@@ -47,7 +47,7 @@ void WipeDelay(Stage& stage);
 void WipeClearCanvas(Stage& stage);
 
 // The picture's size along the axis (W or H of its holder, read afresh).
-Single AlongSize(const PictureHolder& from, WipeAxis axis);
+Float32 AlongSize(const PictureHolder& from, WipeAxis axis);
 // picture_left or picture_top.
 Int32 AlongOrigin(const Stage& stage, WipeAxis axis);
 // twips_per_pixel_x or twips_per_pixel_y.
@@ -55,8 +55,8 @@ Int32 AlongPixel(const Stage& stage, WipeAxis axis);
 
 // The line of the picture one pixel thick that starts at `source` along the
 // axis, drawn at `target`, across the whole picture, unstretched.
-void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Single target, Single source,
-              RasterOp op);
+void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Float32 target,
+              Float32 source, RasterOp op);
 
 // One curtain pass at offset d: the near line (picture_left/Top + d, source d),
 // the far line ((size + picture_left/Top) - d, source size - d), then the DelayLoop.

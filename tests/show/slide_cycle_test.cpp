@@ -29,7 +29,7 @@ TEST(SlideCycle, StepPixelsFollowTheAnimationDelay) {
 struct Placement {
   int w, h;
   Int32 left, top;
-  Single ratio;
+  Float32 ratio;
 };
 
 class SlideCyclePlacement : public ::testing::TestWithParam<Placement> {};
@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, SlideCyclePlacement,
     ::testing::Values(Placement{640, 480, 2880, 2160, 1.3333334f},
                       // Exact halves to the even neighbour: 2377.5 -> 2378, 3172.5 -> 3172.
-                      Placement{601, 451, 3172, 2378, Single((15360.0 - 3172) / (11520.0 - 2378))},
-                      Placement{1280, 1024, 0, 0, Single(15360.0 / 11520.0)},
-                      Placement{1024, 768, 0, 0, Single(15360.0 / 11520.0)}));
+                      Placement{601, 451, 3172, 2378, Float32((15360.0 - 3172) / (11520.0 - 2378))},
+                      Placement{1280, 1024, 0, 0, Float32(15360.0 / 11520.0)},
+                      Placement{1024, 768, 0, 0, Float32(15360.0 / 11520.0)}));
 
 TEST(SlideCycle, TimingOfTheShow) {
   ShowHarness h;

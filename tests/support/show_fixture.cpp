@@ -52,7 +52,7 @@ void ShowFixture::PutOnScreen(PicturePtr picture, Int32 left_twips, Int32 top_tw
   show.on_screen.SetTop(show.ScreenHeightTwips());
   show.picture_left = left_twips;
   show.picture_top = top_twips;
-  show.canvas.DrawPicture(*picture, Single(left_twips), Single(top_twips));
+  show.canvas.DrawPicture(*picture, Float32(left_twips), Float32(top_twips));
   show.canvas.TakeChanged();
 }
 

@@ -14,7 +14,7 @@ namespace lumivel::test {
 struct ShowEvent {
   enum Kind { Draw, Clear, EndFrame, DelayLoop } kind;
   const PictureHolder* from = nullptr;
-  Single x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  Float32 x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
   RasterOp op = RasterOp::SrcCopy;
 };
 
@@ -24,8 +24,8 @@ class ShowWatch : public StageOutput {
  public:
   explicit ShowWatch(StageOutput& next) : next_(next) {}
 
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp op) override {
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op) override {
     Seen({ShowEvent::Draw, &from, x, y, w, h, sx, sy, sw, sh, op});
     next_.DrawPicture(from, x, y, w, h, sx, sy, sw, sh, op);
   }

@@ -48,8 +48,8 @@ TEST_P(BlindPasses, StripsAndPasses) {
         SCOPED_TRACE(::testing::Message() << "pass " << i << ", strip " << k);
         ASSERT_EQ(e.from, &from);
         EXPECT_EQ(e.op, exit ? RasterOp::SrcErase : RasterOp::SrcCopy);
-        EXPECT_EQ(w.a.Pos(e), Single(c.pitch * k + (origin + d)));
-        EXPECT_EQ(w.a.Src(e), Single(c.pitch * k + d));
+        EXPECT_EQ(w.a.Pos(e), Float32(c.pitch * k + (origin + d)));
+        EXPECT_EQ(w.a.Src(e), Float32(c.pitch * k + d));
         EXPECT_EQ(w.a.Len(e), c.pixel);
         EXPECT_EQ(w.a.SrcLen(e), c.pixel);
         EXPECT_EQ(w.a.CrossPos(e), w.a.CrossOrigin(w.f.show));

@@ -80,7 +80,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
       }
       EXPECT_EQ(w.a.Pos(near), origin + d);
       EXPECT_EQ(w.a.Src(near), d);
-      EXPECT_EQ(w.a.Pos(far), Single((size + origin) - d));
+      EXPECT_EQ(w.a.Pos(far), Float32((size + origin) - d));
       EXPECT_EQ(w.a.Src(far), size - d);
       if (i == c.passes - 1) {
         EXPECT_EQ(d, c.last_offset);

@@ -178,12 +178,12 @@ TEST(DiagonalSlides, ExitsSetTheRatioOfTheOutgoingPlace) {
   struct Case {
     TransitionRoutine exit;
     int w_px, h_px;
-    Single ratio;
+    Float32 ratio;
   };
   for (const Case c : {Case{ExitDiagonalLeft, 640, 480, 1.33333337f},
                        Case{ExitDiagonalRight, 640, 480, 1.33333337f},
                        Case{ExitDiagonalLeft, 480, 640, 1.06818187f},
-                       Case{ExitDiagonalRight, 1280, 480, Single(15360.0 / 9360.0)}}) {
+                       Case{ExitDiagonalRight, 1280, 480, Float32(15360.0 / 9360.0)}}) {
     ShowFixture f;
     PrepareSlide(f, {c.exit, kExit, c.w_px, c.h_px, 24});
     c.exit(f.show);

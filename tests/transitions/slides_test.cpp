@@ -64,13 +64,14 @@ void ExpectDraws(const Stage& show, const std::vector<ShowEvent>& drawn,
     const ExpectedDraw& x = expected[k];
     const PictureHolder& from = HolderIn(show, x.from);
     const bool whole = x.w < 0;
-    const Single w = whole ? from.Width() : Single(x.w);
-    const Single h = whole ? from.Height() : Single(x.h);
-    const Single sw = whole ? from.Width() : Single(x.sw);
-    const Single sh = whole ? from.Height() : Single(x.sh);
-    const bool same = e.kind == ShowEvent::Draw && e.from == &from && e.x == Single(x.x) &&
-                      e.y == Single(x.y) && e.w == w && e.h == h && e.sx == Single(x.sx) &&
-                      e.sy == Single(x.sy) && e.sw == sw && e.sh == sh && e.op == RasterOp::SrcCopy;
+    const Float32 w = whole ? from.Width() : Float32(x.w);
+    const Float32 h = whole ? from.Height() : Float32(x.h);
+    const Float32 sw = whole ? from.Width() : Float32(x.sw);
+    const Float32 sh = whole ? from.Height() : Float32(x.sh);
+    const bool same = e.kind == ShowEvent::Draw && e.from == &from && e.x == Float32(x.x) &&
+                      e.y == Float32(x.y) && e.w == w && e.h == h && e.sx == Float32(x.sx) &&
+                      e.sy == Float32(x.sy) && e.sw == sw && e.sh == sh &&
+                      e.op == RasterOp::SrcCopy;
     EXPECT_TRUE(same) << "draw " << k << ": " << Describe(show, e);
   }
 }
@@ -97,8 +98,8 @@ TEST_P(SlideFrames, MatchTheExample) {
   const PictureHolder& moving = c.slide.exit ? f.show.on_screen : f.show.incoming;
   for (int i = 0; i < c.frames; ++i) {
     const auto& frame = frames[std::size_t(i)];
-    const Single x = Single(c.first.x + i * c.step.x);
-    const Single y = Single(c.first.y + i * c.step.y);
+    const Float32 x = Float32(c.first.x + i * c.step.x);
+    const Float32 y = Float32(c.first.y + i * c.step.y);
     bool same = frame.size() == c.first_frame.size() && frame[0].from == &moving &&
                 frame[0].x == x && frame[0].y == y;
     for (std::size_t k = 0; same && k < frame.size(); ++k) {
@@ -110,8 +111,8 @@ TEST_P(SlideFrames, MatchTheExample) {
       break;
     }
   }
-  EXPECT_EQ(frames.back()[0].x, Single(c.last.x));
-  EXPECT_EQ(frames.back()[0].y, Single(c.last.y));
+  EXPECT_EQ(frames.back()[0].x, Float32(c.last.x));
+  EXPECT_EQ(frames.back()[0].y, Float32(c.last.y));
   {
     SCOPED_TRACE("first frame");
     ExpectDraws(f.show, frames.front(), c.first_frame);
@@ -120,8 +121,8 @@ TEST_P(SlideFrames, MatchTheExample) {
     SCOPED_TRACE("after the last frame");
     ExpectDraws(f.show, AfterLastFrame(f.recording), c.closing);
   }
-  EXPECT_EQ(f.show.incoming.Left(), Single(c.holder_after.x));
-  EXPECT_EQ(f.show.incoming.Top(), Single(c.holder_after.y));
+  EXPECT_EQ(f.show.incoming.Left(), Float32(c.holder_after.x));
+  EXPECT_EQ(f.show.incoming.Top(), Float32(c.holder_after.y));
 }
 
 void ExpectPixels(const std::uint32_t* pixels, const std::vector<Layer>& layers) {
