@@ -23,6 +23,6 @@ void Stage::ClearCanvas() { output->ClearCanvas(); }
 
 void Stage::EndFrame() { output->EndFrame(); }
 
-void Stage::DelayLoop() { output->DelayLoop(animation_delay); }
+void Stage::DelayWait() { output->DelayWait(animation_delay); }
 
 }  // namespace lumivel

@@ -60,7 +60,7 @@ struct Stage {
   Int16 step_pixels = 0;
   Int16 step_pixels_plus_one = 0;
   Float32 diagonal_ratio = 0;
-  Int16 animation_delay = 0;  // the iterations of a DelayLoop, from the settings
+  Int16 animation_delay = 0;  // the iterations of a DelayWait, from the settings
 
   // The screen's size in twips, read afresh at each use.
   Float32 ScreenWidthTwips() const { return screen.WidthTwips(); }
@@ -76,11 +76,11 @@ struct Stage {
   void ClearCanvas();
 
   // Pace: the start of an exit or an entry, the end of a slide's frame, a
-  // wipe's draw, a wipe's DelayLoop.
+  // wipe's draw, a wipe's DelayWait.
   void BeginTransition() { output->BeginTransition(); }
   void EndFrame();
   void NominalDraw() { output->NominalDraw(); }
-  void DelayLoop();
+  void DelayWait();
 
   // The draws and pacing steps go through output: to the canvas and the
   // pacer, unless another output stands in front of them.

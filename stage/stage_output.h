@@ -21,7 +21,7 @@ class StageOutput {
   virtual void BeginTransition() = 0;
   virtual void EndFrame() = 0;
   virtual void NominalDraw() = 0;
-  virtual void DelayLoop(Int16 iterations) = 0;
+  virtual void DelayWait(Int16 iterations) = 0;
 };
 
 class CanvasOutput final : public StageOutput {
@@ -36,7 +36,7 @@ class CanvasOutput final : public StageOutput {
   void BeginTransition() override { pacer_.BeginTransition(); }
   void EndFrame() override { pacer_.EndFrame(canvas_); }
   void NominalDraw() override { pacer_.NominalDraw(); }
-  void DelayLoop(Int16 iterations) override { pacer_.DelayLoop(canvas_, iterations); }
+  void DelayWait(Int16 iterations) override { pacer_.DelayWait(canvas_, iterations); }
 
  private:
   Canvas& canvas_;

@@ -69,7 +69,7 @@ class SecondCycleWatch final : public test::ShowWatch {
   void Seen(const test::ShowEvent& event) override {
     if (!watching) return;
     if (event.kind == test::ShowEvent::Draw && event.from == &stage_.incoming) entering_ = true;
-    if (event.kind != test::ShowEvent::EndFrame && event.kind != test::ShowEvent::DelayLoop) return;
+    if (event.kind != test::ShowEvent::EndFrame && event.kind != test::ShowEvent::DelayWait) return;
     // The draws of the frame are on the canvas already; presenting changes none of them.
     if (entering_) {
       if (++entry_frames == entry_target_) entry_middle = Snapshot(stage_.canvas);

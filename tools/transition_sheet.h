@@ -32,7 +32,7 @@ test::RgbImage CoolPicture();
 struct TransitionFrames {
   int type = 0;
   // The exit's and the entry's frames, one per pacing step (a slide's end of
-  // frame, a wipe's DelayLoop), and the screen after the middle one of each.
+  // frame, a wipe's DelayWait), and the screen after the middle one of each.
   int exit_frames = 0;
   int entry_frames = 0;
   test::RgbImage exit_middle;

@@ -69,7 +69,7 @@ class ReadWatch final : public StageOutput {
   void BeginTransition() override {}
   void EndFrame() override {}
   void NominalDraw() override {}
-  void DelayLoop(Int16) override {}
+  void DelayWait(Int16) override {}
 
   PixelRect read;
 

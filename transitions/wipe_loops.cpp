@@ -3,7 +3,7 @@
 namespace lumivel {
 
 void WipeDelay(Stage& stage) {
-  SkipOnError([&] { stage.DelayLoop(); });
+  SkipOnError([&] { stage.DelayWait(); });
 }
 
 // Clearing the canvas counts as a draw: it changes every pixel of it.

@@ -59,7 +59,7 @@ void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Float32 ta
               Float32 source, RasterOp op);
 
 // One curtain pass at offset d: the near line (picture_left/Top + d, source d),
-// the far line ((size + picture_left/Top) - d, source size - d), then the DelayLoop.
+// the far line ((size + picture_left/Top) - d, source size - d), then the DelayWait.
 void CurtainPass(Stage& stage, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op);
 
 }  // namespace lumivel

@@ -50,7 +50,7 @@ class FirstFrame final : public test::ShowWatch {
       first_draw = Steady::now();
       armed_draw_ = false;
     }
-    if (armed_frame_ && (event.kind == ShowEvent::EndFrame || event.kind == ShowEvent::DelayLoop)) {
+    if (armed_frame_ && (event.kind == ShowEvent::EndFrame || event.kind == ShowEvent::DelayWait)) {
       first_frame = Steady::now();
       armed_frame_ = false;
     }

@@ -2,7 +2,7 @@
 // (the real settings file, slide cycle, decoder and transitions) on the
 // virtual clock, where nothing but the pacer takes time. Over the second
 // cycle, the exit of the first picture and the entry of the second, it counts
-// what the loops did: a slide's frames, a wipe's draws and DelayLoop
+// what the loops did: a slide's frames, a wipe's draws and DelayWait
 // iterations. Their nominal time is frames / refresh rate, or draws x 0.5 ms +
 // iterations x 0.1 us. It also gives the virtual time from the change's first
 // presentation to its last one that changed what screen_probe reads (six
@@ -40,12 +40,12 @@ class StepCount final : public test::ShowWatch {
     if (armed) ++draws;
     ShowWatch::NominalDraw();
   }
-  void DelayLoop(Int16 iterations) override {
+  void DelayWait(Int16 iterations) override {
     if (armed) {
-      ++delay_loops;
+      ++delay_waits;
       iterations_total += std::max<long long>(iterations, 0);
     }
-    ShowWatch::DelayLoop(iterations);
+    ShowWatch::DelayWait(iterations);
   }
   void EndFrame() override {
     if (armed) ++frames;
@@ -53,7 +53,7 @@ class StepCount final : public test::ShowWatch {
   }
 
   bool armed = false;
-  long long draws = 0, delay_loops = 0, iterations_total = 0, frames = 0;
+  long long draws = 0, delay_waits = 0, iterations_total = 0, frames = 0;
 
  protected:
   void Seen(const test::ShowEvent&) override {}
@@ -126,9 +126,9 @@ void MeasureType(const Options& o, const std::string& pictures, int type) {
                             double(steps.iterations_total) * kDelayIterationMicros / 1000.0;
   std::printf(
       "RESULT pace_nominal type=%d screen=%dx%d hz=%g delay=%d frames=%lld draws=%lld "
-      "delay_loops=%lld iterations=%lld nominal_ms=%.3f virtual_ms=%.3f visible_ms=%.3f\n",
+      "delay_waits=%lld iterations=%lld nominal_ms=%.3f virtual_ms=%.3f visible_ms=%.3f\n",
       type, o.show.screen_w, o.show.screen_h, o.hz, o.delay, steps.frames, steps.draws,
-      steps.delay_loops, steps.iterations_total, nominal_ms, double(ended - began) / 1000.0,
+      steps.delay_waits, steps.iterations_total, nominal_ms, double(ended - began) / 1000.0,
       double(*last_shown - *first_shown) / 1000.0);
 }
 

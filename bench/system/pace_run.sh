@@ -108,7 +108,7 @@ for type in ${types//,/ }; do
   if [ "$frames" -gt 0 ]; then
     counted="$frames frames at $hz Hz"
   else
-    counted="$(echo "$line" | field draws) draws, $(echo "$line" | field delay_loops) DelayLoops of $delay"
+    counted="$(echo "$line" | field draws) draws, $(echo "$line" | field delay_waits) DelayWaits of $delay"
   fi
   settings "$type"
   timeout=$(awk -v n="$nominal_ms" -v r="$runs" 'BEGIN { printf "%d", (r + 2) * (n / 1000 + 2) + 20 }')

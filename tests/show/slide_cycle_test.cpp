@@ -81,7 +81,7 @@ TEST(SlideCycle, TimingOfTheShow) {
   EXPECT_NEAR((ends[1] - starts[1]) / 1e6, 70 / 60.0, 1 / 60.0);
 }
 
-// The DelayLoops of a wipe wait as long as the animation delay of the
+// The DelayWaits of a wipe wait as long as the animation delay of the
 // settings says: the first entry of vertical blinds, 21 passes of 32 draws of
 // 0.5 ms, each pass animation_delay x 0.1 us more.
 TEST(SlideCycle, WipesWaitTheAnimationDelayOfTheSettings) {

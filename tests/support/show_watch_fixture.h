@@ -12,7 +12,7 @@
 namespace lumivel::test {
 
 struct ShowEvent {
-  enum Kind { Draw, Clear, EndFrame, DelayLoop } kind;
+  enum Kind { Draw, Clear, EndFrame, DelayWait } kind;
   const PictureHolder* from = nullptr;
   Float32 x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
   RasterOp op = RasterOp::SrcCopy;
@@ -39,9 +39,9 @@ class ShowWatch : public StageOutput {
     next_.EndFrame();
   }
   void NominalDraw() override { next_.NominalDraw(); }
-  void DelayLoop(Int16 iterations) override {
-    Seen({ShowEvent::DelayLoop});
-    next_.DelayLoop(iterations);
+  void DelayWait(Int16 iterations) override {
+    Seen({ShowEvent::DelayWait});
+    next_.DelayWait(iterations);
   }
 
  protected:
@@ -58,7 +58,7 @@ class RecordingShow final : public ShowWatch {
 
   std::vector<ShowEvent> events;
 
-  // The draws between two EndFrame (or DelayLoop) markers.
+  // The draws between two EndFrame (or DelayWait) markers.
   std::vector<std::vector<ShowEvent>> Frames(ShowEvent::Kind marker = ShowEvent::EndFrame) const {
     std::vector<std::vector<ShowEvent>> frames(1);
     for (const ShowEvent& e : events) {

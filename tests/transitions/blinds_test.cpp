@@ -20,7 +20,7 @@ void PrintTo(const BlindCase& c, std::ostream* os) { *os << c.what; }
 class BlindPasses : public ::testing::TestWithParam<BlindCase> {};
 
 // Every pass draws the 32 strips in order, strip k at S x k + offset, one
-// pixel thick across the whole picture; the DelayLoop ends each pass; the exit
+// pixel thick across the whole picture; the DelayWait ends each pass; the exit
 // then clears the canvas and the entry stops.
 TEST_P(BlindPasses, StripsAndPasses) {
   const BlindCase c = GetParam();
@@ -35,9 +35,9 @@ TEST_P(BlindPasses, StripsAndPasses) {
     exit ? w.Exit() : w.Entry();
 
     const auto& events = w.f.recording.events;
-    const auto passes = w.f.recording.Frames(ShowEvent::DelayLoop);
+    const auto passes = w.f.recording.Frames(ShowEvent::DelayWait);
     ASSERT_EQ(passes.size(), std::size_t(c.passes));
-    EXPECT_EQ(events.front().kind, ShowEvent::Draw) << "no DelayLoop before the first pass";
+    EXPECT_EQ(events.front().kind, ShowEvent::Draw) << "no DelayWait before the first pass";
     EXPECT_LE(Int32(c.pixel * (c.passes - 1)), c.limit);
     EXPECT_GT(Int32(c.pixel * c.passes), c.limit);
     for (int i = 0; i < c.passes; ++i) {
@@ -59,7 +59,7 @@ TEST_P(BlindPasses, StripsAndPasses) {
       }
     }
     const auto last_delay = std::find_if(events.rbegin(), events.rend(), [](const ShowEvent& e) {
-      return e.kind == ShowEvent::DelayLoop;
+      return e.kind == ShowEvent::DelayWait;
     });
     const std::size_t after = std::size_t(last_delay - events.rbegin());
     if (exit) {

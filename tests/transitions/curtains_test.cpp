@@ -39,7 +39,7 @@ void ExpectBlankDraw(const ShowEvent& e, WipeShow& w, double along, double cross
   EXPECT_EQ(e.sh, blank.Height());
 }
 
-// Two draws a pass, near line first, then the DelayLoop; the offsets, the
+// Two draws a pass, near line first, then the DelayWait; the offsets, the
 // closing draw or the band, and which canvas lines the draws reach.
 TEST_P(CurtainPasses, DrawsAndLines) {
   const CurtainCase c = GetParam();
@@ -55,7 +55,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     const double origin = w.a.Origin(w.f.show);
     exit ? w.Exit() : w.Entry();
 
-    auto passes = w.f.recording.Frames(ShowEvent::DelayLoop);
+    auto passes = w.f.recording.Frames(ShowEvent::DelayWait);
     ASSERT_EQ(passes.size(), std::size_t(c.passes));
     if (exit && Opening(c.type)) {
       ASSERT_FALSE(passes[0].empty());
@@ -89,13 +89,13 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     const auto& events = w.f.recording.events;
     if (exit && !Opening(c.type)) {
       ASSERT_GE(events.size(), 2u);
-      EXPECT_EQ(events[events.size() - 2].kind, ShowEvent::DelayLoop);
+      EXPECT_EQ(events[events.size() - 2].kind, ShowEvent::DelayWait);
       ExpectBlankDraw(events.back(), w, screen_along / 2 - 150, 0,
                       w.a.x ? w.f.show.ScreenWidthTwips() : w.f.show.ScreenHeightTwips(),
                       screen_across, "the closing draw");
     } else {
-      EXPECT_EQ(events.back().kind, ShowEvent::DelayLoop)
-          << "the last pass ends with its DelayLoop";
+      EXPECT_EQ(events.back().kind, ShowEvent::DelayWait)
+          << "the last pass ends with its DelayWait";
     }
 
     const std::vector<int> written = LinesWritten(w.f.recording.Draws(), from, w.a, c.screen_along);

@@ -91,7 +91,7 @@ TEST_P(SlideFrames, MatchTheExample) {
 
   for (const ShowEvent& e : f.recording.events) {
     ASSERT_TRUE(e.kind == ShowEvent::Draw || e.kind == ShowEvent::EndFrame)
-        << "a slide neither clears nor waits in a DelayLoop";
+        << "a slide neither clears nor waits in a DelayWait";
   }
   const auto frames = f.recording.Frames();
   ASSERT_EQ(int(frames.size()), c.frames);

@@ -91,7 +91,7 @@ struct WipeShow {
 };
 
 // Stands in front of the fixture's recording and keeps the canvas as the
-// routine showed it at its first and its last DelayLoop, and just before
+// routine showed it at its first and its last DelayWait, and just before
 // ClearCanvas.
 class CanvasWatch final : public ShowWatch {
  public:
@@ -103,7 +103,7 @@ class CanvasWatch final : public ShowWatch {
 
  protected:
   void Seen(const ShowEvent& e) override {
-    if (e.kind == ShowEvent::DelayLoop) {
+    if (e.kind == ShowEvent::DelayWait) {
       if (!first_delay) first_delay = f_.show.canvas;
       last_delay = f_.show.canvas;
     }

@@ -23,7 +23,7 @@ struct PaceCase {
   Int16 animation_delay;
   Micros exit_us;
   Micros entry_us;
-  Micros trailing_us;  // a draw after the exit's last DelayLoop, waited out by the next one
+  Micros trailing_us;  // a draw after the exit's last DelayWait, waited out by the next one
 };
 
 void PrintTo(const PaceCase& c, std::ostream* os) {
@@ -32,7 +32,7 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class WipePace : public ::testing::TestWithParam<PaceCase> {};
 
-// Each draw 0.5 ms, each DelayLoop animation_delay x 0.1 us, on the virtual clock.
+// Each draw 0.5 ms, each DelayWait animation_delay x 0.1 us, on the virtual clock.
 TEST_P(WipePace, VirtualDuration) {
   const PaceCase c = GetParam();
   Scene s(c.animation_delay);
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Types, SlowMachinePace, ::testing::ValuesIn(SlowCases()
 std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
   std::string s;
   for (const ShowEvent& e : events) {
-    if (e.kind == ShowEvent::DelayLoop) s += 'D';
+    if (e.kind == ShowEvent::DelayWait) s += 'D';
     if (e.kind == ShowEvent::Clear) s += 'C';
     if (e.kind == ShowEvent::Draw) s += e.from == &show.blank_beside ? 'B' : 'P';
   }
@@ -162,7 +162,7 @@ std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
 struct EmptyHolderCase {
   Int16 type;
   bool exit;
-  const char* steps;  // D DelayLoop, C ClearCanvas, B blank picture, P picture
+  const char* steps;  // D DelayWait, C ClearCanvas, B blank picture, P picture
   Micros duration_us;
 };
 
@@ -173,7 +173,7 @@ void PrintTo(const EmptyHolderCase& c, std::ostream* os) {
 class EmptyHolder : public ::testing::TestWithParam<EmptyHolderCase> {};
 
 // A holder without a picture is 0 x 0: one pass, whose draws all fail. The
-// routine still runs its DelayLoop and its other steps and returns normally;
+// routine still runs its DelayWait and its other steps and returns normally;
 // a draw that failed takes no time.
 TEST_P(EmptyHolder, EveryOtherStepStillRuns) {
   const EmptyHolderCase c = GetParam();
@@ -213,7 +213,7 @@ class OverflowingPosition : public ::testing::TestWithParam<FailingDrawCase> {};
 
 // picture_left (picture_top) 100 twips below the 32-bit limit: the whole-number sum
 // picture_left + offset overflows from the pass with offset 105 on. Only the draws
-// that need that sum fail; every other draw and every DelayLoop still runs.
+// that need that sum fail; every other draw and every DelayWait still runs.
 // Blinds need it for all 32 strips, so 7 passes draw; curtains only for the
 // near line, so the far lines all draw.
 TEST_P(OverflowingPosition, OnlyThatDrawIsAbandoned) {
