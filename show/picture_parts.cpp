@@ -31,7 +31,8 @@ Placement PlacedNow(const Stage& stage, const Picture& picture) {
 }  // namespace
 
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
-                                             bool first_picture, std::shared_ptr<KeptReads> reads) {
+                                             bool first_picture,
+                                             std::shared_ptr<ReadsCache> reads) {
   return [setting, geometry, first_picture, reads = std::move(reads)](int w, int h) {
     // A screen not known yet tells nothing of what it will show.
     if (geometry.screen_w_px <= 0 || geometry.screen_h_px <= 0)
@@ -49,7 +50,7 @@ PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& 
   };
 }
 
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptReads& reads) {
+void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, ReadsCache& reads) {
   const PicturePtr& picture = stage.incoming.Picture();
   if (!picture || picture->Whole()) return;
   const Placement at = PlacedNow(stage, *picture);
@@ -57,7 +58,7 @@ void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptR
   pictures.DecodeLater(picture, {reads.Exit(type, at)});
 }
 
-void DecodeForExit(Stage& stage, Int16 type, KeptReads& reads) {
+void DecodeForExit(Stage& stage, Int16 type, ReadsCache& reads) {
   const PicturePtr& picture = stage.on_screen.Picture();
   if (!picture || picture->Whole()) return;
   picture->DecodeParts({reads.Exit(type, PlacedNow(stage, *picture))});

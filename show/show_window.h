@@ -89,7 +89,7 @@ class ShowWindow final : public WindowHandlers {
 
   Platform& platform_;
   // What the transitions read, asked by the decode ahead on its worker too.
-  std::shared_ptr<KeptReads> reads_ = std::make_shared<KeptReads>();
+  std::shared_ptr<ReadsCache> reads_ = std::make_shared<ReadsCache>();
   bool listing_started_ = false;
   std::future<Listing> listing_;  // valid until taken
   bool first_decode_started_ = false;

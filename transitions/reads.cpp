@@ -125,22 +125,22 @@ PixelRect EntryReads(Int16 type, const Placement& at) { return TypeReads(type, a
 
 PixelRect ExitReads(Int16 type, const Placement& at) { return TypeReads(type, at, true); }
 
-PixelRect KeptReads::Get(Int16 type, const Placement& at, bool exit) {
+PixelRect ReadsCache::Get(Int16 type, const Placement& at, bool exit) {
   {
     const std::lock_guard lock(mutex_);
-    for (const Kept& k : kept_)
-      if (k.valid && k.type == type && k.exit == exit && k.at == at) return k.read;
+    for (const Answer& a : answers_)
+      if (a.valid && a.type == type && a.exit == exit && a.at == at) return a.read;
   }
   PixelRect read;
   if (type == Int16(TransitionType::Random)) {
-    // Through the kept answers of each type: the cycle asks for its own type's next.
+    // Through the cached answers of each type: the cycle asks for its own type's next.
     for (Int16 one = 1; one <= 12; ++one) read = read.Union(Get(one, at, exit));
   } else {
     read = Reads(type, at, exit);
   }
   const std::lock_guard lock(mutex_);
-  kept_[next_] = {true, type, exit, at, read};
-  next_ = (next_ + 1) % kept_.size();
+  answers_[next_] = {true, type, exit, at, read};
+  next_ = (next_ + 1) % answers_.size();
   return read;
 }
 

@@ -37,13 +37,13 @@ PixelRect ExitReads(Int16 type, const Placement& at);
 // The same, with the last few answers kept: the cycle asks again for what the
 // decode ahead asked on its worker, and a wipe's routines make thousands of
 // draws. From any thread.
-class KeptReads {
+class ReadsCache {
  public:
   PixelRect Entry(Int16 type, const Placement& at) { return Get(type, at, false); }
   PixelRect Exit(Int16 type, const Placement& at) { return Get(type, at, true); }
 
  private:
-  struct Kept {
+  struct Answer {
     bool valid = false;
     Int16 type = 0;
     bool exit = false;
@@ -53,7 +53,7 @@ class KeptReads {
   PixelRect Get(Int16 type, const Placement& at, bool exit);
 
   std::mutex mutex_;
-  std::array<Kept, 32> kept_;
+  std::array<Answer, 32> answers_;
   std::size_t next_ = 0;
 };
 

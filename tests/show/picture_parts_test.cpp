@@ -165,7 +165,7 @@ TEST(PictureParts, AWrongGuessOfTheScreenShowsEveryFrameAsTheWholeDecode) {
         ExpectSameFrames(parts, whole);
         const PixelSize asked = guess.size.value_or(PixelSize{kScreenW, kScreenH});
         const ShowGeometry geometry{asked.width, asked.height, 10000};
-        const auto reads = std::make_shared<KeptReads>();
+        const auto reads = std::make_shared<ReadsCache>();
         EXPECT_EQ(parts.first_asked, PartsDecodedAhead(Int16(type), geometry, true, reads)(w, h));
         EXPECT_GT(parts.served_ahead, 0);
       }

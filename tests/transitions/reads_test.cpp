@@ -44,23 +44,23 @@ TEST(TransitionReads, CentredWhereItFitsAndWholeWithoutRoutines) {
   }
 }
 
-// The kept answers are those of the placement asked, in whatever order the
+// The cached answers are those of the placement asked, in whatever order the
 // placements come, and Random's are those of every type together.
-TEST(TransitionReads, KeptAnswersFollowThePlacement) {
+TEST(TransitionReads, CachedAnswersFollowThePlacement) {
   const Placement top_left{6000, 4000, 0, 0, 1920, 1080, 24};
   const Placement centred{4000, 800, 0, 2100, 1920, 1080, 24};
   const Placement smaller_screen{6000, 4000, 0, 0, 1280, 720, 24};
-  KeptReads kept;
+  ReadsCache cache;
   for (int round = 0; round < 2; ++round) {
     for (const Placement& at : {top_left, centred, smaller_screen}) {
       for (const Int16 type : {1, 3, 7, 13, 20}) {
-        EXPECT_EQ(kept.Entry(type, at), EntryReads(type, at)) << "type " << type;
-        EXPECT_EQ(kept.Exit(type, at), ExitReads(type, at)) << "type " << type;
+        EXPECT_EQ(cache.Entry(type, at), EntryReads(type, at)) << "type " << type;
+        EXPECT_EQ(cache.Exit(type, at), ExitReads(type, at)) << "type " << type;
       }
     }
   }
-  EXPECT_EQ(kept.Entry(13, top_left), (PixelRect{0, 0, 6000, 4000}));
-  EXPECT_EQ(kept.Exit(13, smaller_screen), (PixelRect{0, 0, 6000, 4000}));
+  EXPECT_EQ(cache.Entry(13, top_left), (PixelRect{0, 0, 6000, 4000}));
+  EXPECT_EQ(cache.Exit(13, smaller_screen), (PixelRect{0, 0, 6000, 4000}));
 }
 
 }  // namespace
