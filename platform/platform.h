@@ -1,6 +1,7 @@
 #pragma once
 // Everything the program reaches of its system, one small interface per
-// concern. A backend (qt/ or headless/) fills it in.
+// concern. A backend fills it in: the system's own (qt/ on Linux, win32/ on
+// Windows), or headless/ for the tests.
 
 #include <string>
 
