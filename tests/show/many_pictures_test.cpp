@@ -73,7 +73,7 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
 
   std::printf("[ figures  ] 40000 files: Load %.1f ms, slowest of 3 cycles %.1f ms\n", load_ms,
               worst_cycle_ms);
-  RecordProperty("form_load_ms", std::to_string(load_ms));
+  RecordProperty("load_ms", std::to_string(load_ms));
   RecordProperty("worst_cycle_ms", std::to_string(worst_cycle_ms));
 }
 
