@@ -8,6 +8,7 @@
 #include "platform/pictures/picture_file.h"
 #include "platform/pictures/picture_prefetch.h"
 #include "stage/stage.h"
+#include "transitions/cycle.h"
 #include "transitions/reads.h"
 
 namespace lumivel {
@@ -28,12 +29,14 @@ struct ShowGeometry {
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
                                              bool first_picture, std::shared_ptr<ReadsCache> reads);
 
-// Before the entry of `type` draws the picture in incoming, placed by the
-// cycle: decodes what it reads and is not decoded yet, and starts decoding
-// on a worker what the exit of the same type will read.
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, ReadsCache& reads);
-// Before the exit of `type` draws the picture in on_screen: decodes what it
-// reads, waiting for DecodeForEntry's worker where it is still at it.
-void DecodeForExit(Stage& stage, Int16 type, ReadsCache& reads);
+// Before the entry of `type` draws the picture in incoming with `cycle`:
+// decodes what it reads and is not decoded yet, and starts decoding on a
+// worker what the exit of the same type will read.
+void DecodeForEntry(Stage& stage, const Cycle& cycle, Int16 type, PicturePrefetcher& pictures,
+                    ReadsCache& reads);
+// Before the exit of `type` draws the picture in on_screen with `cycle`:
+// decodes what it reads, waiting for DecodeForEntry's worker where it is
+// still at it.
+void DecodeForExit(Stage& stage, const Cycle& cycle, Int16 type, ReadsCache& reads);
 
 }  // namespace lumivel

@@ -4,11 +4,6 @@
 
 namespace lumivel {
 
-Float32 Stage::DiagonalRatioForPlace() const {
-  return Float32((double(ScreenWidthTwips()) - picture_left) /
-                 (double(ScreenHeightTwips()) - picture_top));
-}
-
 void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y) {
   DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }
@@ -20,9 +15,5 @@ void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32
 }
 
 void Stage::ClearCanvas() { output->ClearCanvas(); }
-
-void Stage::EndFrame() { output->EndFrame(); }
-
-void Stage::DelayWait() { output->DelayWait(animation_delay); }
 
 }  // namespace lumivel

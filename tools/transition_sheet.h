@@ -10,11 +10,12 @@
 
 #include "tests/support/picture_writer_fixture.h"
 #include "tests/support/rgb_image_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::tools {
 
 inline constexpr int kFirstType = 1;
-inline constexpr int kLastType = 12;
+inline constexpr int kLastType = kTransitionTypeCount;
 
 // The tools' JPEG files: colour at full resolution, so that one-pixel stripes
 // and the labels keep their edges.
@@ -71,7 +72,7 @@ class SheetLayout {
   int frame_w_, frame_h_;
 };
 
-// One entry per type, from 1 to 12 in order, all frames of one size.
+// One entry per type, from kFirstType to kLastType in order, all frames of one size.
 test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types);
 
 }  // namespace lumivel::tools

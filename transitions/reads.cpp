@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/base/errors.h"
-#include "transitions/transitions.h"
+#include "stage/stage.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
@@ -80,9 +81,9 @@ class ReadWatch final : public StageOutput {
 
 PixelRect Reads(Int16 type, const Placement& at, bool exit) {
   const PixelRect whole{0, 0, at.width_px, at.height_px};
-  const TransitionRoutines routines = RoutinesFor(type);
-  const TransitionRoutine routine = exit ? routines.exit : routines.entry;
-  if (!routine) return whole;
+  const TransitionType* row = FindTransitionType(type);
+  if (!row) return whole;
+  const TransitionRoutine routine = exit ? row->exit : row->entry;
   StillScreen screen(at.screen_w_px, at.screen_h_px);
   StillClock clock;
   Stage stage(screen, clock);
@@ -92,17 +93,10 @@ PixelRect Reads(Int16 type, const Placement& at, bool exit) {
   stage.on_screen.SetPicture(picture);
   stage.blank_beside.SetPicture(blank);
   stage.blank_above_below.SetPicture(blank);
-  stage.picture_left = at.left;
-  stage.picture_top = at.top;
-  stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
-  stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
-  stage.step_pixels = at.step_pixels;
-  stage.step_pixels_plus_one = Add16(at.step_pixels, 1);
-  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ReadWatch watch(exit ? stage.on_screen : stage.incoming, at.screen_w_px, at.screen_h_px);
   stage.output = &watch;
   try {
-    routine(stage);
+    routine(stage, at.cycle);
   } catch (const RuntimeError&) {
     return whole;
   }
@@ -111,12 +105,12 @@ PixelRect Reads(Int16 type, const Placement& at, bool exit) {
 
 PixelRect AnyTypeReads(const Placement& at, bool exit) {
   PixelRect all;
-  for (Int16 one = 1; one <= 12; ++one) all = all.Union(Reads(one, at, exit));
+  for (const TransitionType& one : kTransitionTypes) all = all.Union(Reads(one.number, at, exit));
   return all;
 }
 
 PixelRect TypeReads(Int16 type, const Placement& at, bool exit) {
-  return type == Int16(TransitionType::Random) ? AnyTypeReads(at, exit) : Reads(type, at, exit);
+  return type == kRandomTransition ? AnyTypeReads(at, exit) : Reads(type, at, exit);
 }
 
 }  // namespace
@@ -132,9 +126,9 @@ PixelRect ReadsCache::Get(Int16 type, const Placement& at, bool exit) {
       if (a.valid && a.type == type && a.exit == exit && a.at == at) return a.read;
   }
   PixelRect read;
-  if (type == Int16(TransitionType::Random)) {
+  if (type == kRandomTransition) {
     // Through the cached answers of each type: the cycle asks for its own type's next.
-    for (Int16 one = 1; one <= 12; ++one) read = read.Union(Get(one, at, exit));
+    for (const TransitionType& one : kTransitionTypes) read = read.Union(Get(one.number, at, exit));
   } else {
     read = Reads(type, at, exit);
   }

@@ -8,21 +8,19 @@
 #include <mutex>
 
 #include "platform/canvas/geometry.h"
-#include "stage/stage.h"
+#include "transitions/cycle.h"
 
 namespace lumivel {
 
-// A picture of width_px x height_px placed at (left, top) twips, as the slide
-// cycle places it, on a screen_w_px x screen_h_px screen, with the cycle's
-// step_pixels.
+// A picture of width_px x height_px on a screen_w_px x screen_h_px screen,
+// and the cycle its routines run with: its place, as the slide cycle places
+// it, and the cycle's steps.
 struct Placement {
   int width_px = 0;
   int height_px = 0;
-  Int32 left = 0;
-  Int32 top = 0;
   int screen_w_px = 0;
   int screen_h_px = 0;
-  Int16 step_pixels = 1;
+  Cycle cycle;
   bool operator==(const Placement&) const = default;
 };
 

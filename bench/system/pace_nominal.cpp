@@ -10,8 +10,11 @@
 // program, the rest being waits on a screen that does not change.
 //
 //   pace_nominal [--screen WxH] [--hz HZ] [--types 1,2] [--delay N] [--pictures ROOT] [--sets SET]
+//   pace_nominal --list-types
 //
-// One RESULT line per type; SET is a folder of system_pictures (jpeg1920).
+// One RESULT line per type (every type without --types); SET is a folder of
+// system_pictures (jpeg1920). --list-types prints each type's number and what
+// the benchmarks call it, a line each.
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,7 @@
 #include "platform/time/pacer.h"
 #include "show/show_window.h"
 #include "tests/support/show_watch_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::bench {
 namespace {
@@ -134,16 +138,14 @@ void MeasureType(const Options& o, const std::string& pictures, int type) {
 
 Options ReadOptions(int argc, char** argv) {
   Options o;
-  o.show = ReadShowOptions(argc, argv,
-                           {.screen_w = 1920,
-                            .screen_h = 1080,
-                            .types = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                            .sets = "jpeg1920"});
+  o.show = ReadShowOptions(argc, argv, {.screen_w = 1920, .screen_h = 1080, .sets = "jpeg1920"});
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--hz") o.hz = std::atof(argv[i + 1]);
     if (a == "--delay") o.delay = std::atoi(argv[i + 1]);
   }
+  if (o.show.types.empty())
+    for (const TransitionType& type : kTransitionTypes) o.show.types.push_back(type.number);
   return o;
 }
 
@@ -152,6 +154,11 @@ Options ReadOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace lumivel::bench;
+  if (argc == 2 && std::string(argv[1]) == "--list-types") {
+    for (const lumivel::TransitionType& type : lumivel::kTransitionTypes)
+      std::printf("%d %s\n", type.number, std::string(type.description).c_str());
+    return 0;
+  }
   const Options o = ReadOptions(argc, argv);
   if (o.hz <= 0 || o.show.screen_w <= 0 || o.show.screen_h <= 0 || o.delay < 0 || o.delay > 32767) {
     std::fprintf(stderr, "pace_nominal: a bad --screen, --hz or --delay\n");
@@ -167,7 +174,8 @@ int main(int argc, char** argv) {
       MakePhoto(PicturePath(o.show.pictures, *set, i), set->w, set->h,
                 set->seed + std::uint32_t(i));
     for (int type : o.show.types) {
-      if (type < 1 || type > 12) throw std::runtime_error("no type " + std::to_string(type));
+      if (!lumivel::FindTransitionType(lumivel::Int16(type)))
+        throw std::runtime_error("no type " + std::to_string(type));
       MeasureType(o, PictureFolder(o.show.pictures, *set), type);
     }
   } catch (const std::exception& e) {

@@ -42,7 +42,7 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
   ASSERT_EQ(h.Run(0), std::nullopt);  // Load and the window's first size
   const double load_ms = MillisecondsSince(start);
 
-  Stage& s = h.stage();
+  ShowWindow& s = *h.form;
   ASSERT_EQ(s.picture_count, kMaxImages);
   ASSERT_EQ(s.picture_names.size(), std::size_t(kMaxImages));
   // Every .jpg name first, then .bmp names up to the cap, none twice.

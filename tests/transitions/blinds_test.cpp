@@ -27,11 +27,11 @@ TEST_P(BlindPasses, StripsAndPasses) {
   for (const bool exit : {true, false}) {
     SCOPED_TRACE(exit ? "exit" : "entry");
     WipeShow w(c.type, 1024, 768);
-    (w.a.x ? w.f.show.twips_per_pixel_x : w.f.show.twips_per_pixel_y) = c.pixel;
+    (w.a.x ? w.f.cycle.twips_per_pixel_x : w.f.cycle.twips_per_pixel_y) = c.pixel;
     const PicturePtr p = w.Picture(c.along_px, 100);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
     const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
-    const double origin = w.a.Origin(w.f.show);
+    const double origin = w.a.Origin(w.f.cycle);
     exit ? w.Exit() : w.Entry();
 
     const auto& events = w.f.recording.events;
@@ -52,7 +52,7 @@ TEST_P(BlindPasses, StripsAndPasses) {
         EXPECT_EQ(w.a.Src(e), Float32(c.pitch * k + d));
         EXPECT_EQ(w.a.Len(e), c.pixel);
         EXPECT_EQ(w.a.SrcLen(e), c.pixel);
-        EXPECT_EQ(w.a.CrossPos(e), w.a.CrossOrigin(w.f.show));
+        EXPECT_EQ(w.a.CrossPos(e), w.a.CrossOrigin(w.f.cycle));
         EXPECT_EQ(w.a.CrossSrc(e), 0);
         EXPECT_EQ(w.a.CrossLen(e), 1500);
         EXPECT_EQ(w.a.CrossSrcLen(e), 1500);

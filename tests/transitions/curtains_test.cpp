@@ -52,7 +52,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     const PicturePtr p = w.Picture(c.along_px, c.across_px);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
     const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
-    const double origin = w.a.Origin(w.f.show);
+    const double origin = w.a.Origin(w.f.cycle);
     exit ? w.Exit() : w.Entry();
 
     auto passes = w.f.recording.Frames(ShowEvent::DelayWait);
@@ -73,7 +73,7 @@ TEST_P(CurtainPasses, DrawsAndLines) {
         EXPECT_EQ(e->op, exit ? RasterOp::SrcErase : RasterOp::SrcCopy);
         EXPECT_EQ(w.a.Len(*e), 15);
         EXPECT_EQ(w.a.SrcLen(*e), 15);
-        EXPECT_EQ(w.a.CrossPos(*e), w.a.CrossOrigin(w.f.show));
+        EXPECT_EQ(w.a.CrossPos(*e), w.a.CrossOrigin(w.f.cycle));
         EXPECT_EQ(w.a.CrossSrc(*e), 0);
         EXPECT_EQ(w.a.CrossLen(*e), c.across_px * 15.0);
         EXPECT_EQ(w.a.CrossSrcLen(*e), c.across_px * 15.0);

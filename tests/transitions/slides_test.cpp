@@ -8,15 +8,14 @@ namespace lumivel::test {
 
 void PrepareSlide(ShowFixture& f, const Slide& slide) {
   f.SetCycleValues(Int16(22000 - 500 * slide.step_pixels));
-  ASSERT_EQ(f.show.step_pixels, slide.step_pixels);
+  ASSERT_EQ(f.cycle.step_pixels, slide.step_pixels);
   Canvas& canvas = f.show.canvas;
   std::fill_n(canvas.MutablePixels(), canvas.WidthPixels() * canvas.HeightPixels(), kDirt);
   const PicturePtr moving = PatternPicture(slide.width_px, slide.height_px, kMovingSeed);
   f.Incoming(moving);
   if (slide.exit) {
-    f.PutOnScreen(moving, f.show.picture_left, f.show.picture_top);
+    f.PutOnScreen(moving, f.cycle.picture_left, f.cycle.picture_top);
     f.show.incoming.SetPicture(PatternPicture(64, 48, kOtherSeed));
-    f.show.diagonal_ratio = 99;
   }
   f.show.canvas.TakeChanged();
 }
@@ -87,7 +86,7 @@ TEST_P(SlideFrames, MatchTheExample) {
   const FrameCase& c = GetParam();
   ShowFixture f;
   PrepareSlide(f, c.slide);
-  c.slide.routine(f.show);
+  c.slide.routine(f.show, f.cycle);
 
   for (const ShowEvent& e : f.recording.events) {
     ASSERT_TRUE(e.kind == ShowEvent::Draw || e.kind == ShowEvent::EndFrame)
@@ -164,7 +163,7 @@ TEST_P(SlideCanvas, MatchesTheExample) {
                                                                canvas.HeightPixels());
     };
   }
-  c.slide.routine(f.show);
+  c.slide.routine(f.show, f.cycle);
   if (!c.at_last_frame.empty()) {
     SCOPED_TRACE("at the last frame");
     ASSERT_FALSE(last_frame.empty());
@@ -189,11 +188,10 @@ TEST(Slides, StepThatCannotBeFormedIsARunTimeError) {
                      (exit ? " exit" : " entry"));
         ShowFixture f;
         PrepareSlide(f, {nullptr, exit, 640, 480, 24});
-        f.show.twips_per_pixel_x = f.show.twips_per_pixel_y = bad.pixel;
-        f.show.step_pixels = bad.step_pixels;
-        f.show.step_pixels_plus_one = Add16(bad.step_pixels, 1);
-        const auto routines = RoutinesFor(type);
-        EXPECT_THROW((exit ? routines.exit : routines.entry)(f.show), RuntimeError);
+        f.cycle.twips_per_pixel_x = f.cycle.twips_per_pixel_y = bad.pixel;
+        f.cycle.step_pixels = bad.step_pixels;
+        const TransitionType& routines = *FindTransitionType(type);
+        EXPECT_THROW((exit ? routines.exit : routines.entry)(f.show, f.cycle), RuntimeError);
         EXPECT_TRUE(f.recording.Frames().empty());
       }
     }
