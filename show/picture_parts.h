@@ -7,8 +7,8 @@
 
 #include "platform/pictures/picture_file.h"
 #include "platform/pictures/picture_prefetch.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
-#include "transitions/cycle.h"
 #include "transitions/reads.h"
 
 namespace lumivel {

@@ -14,8 +14,8 @@
 #include "platform/platform.h"
 #include "platform/time/timer.h"
 #include "settings/settings.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
-#include "transitions/cycle.h"
 #include "transitions/reads.h"
 
 namespace lumivel {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "platform/base/errors.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
-#include "transitions/cycle.h"
 
 namespace lumivel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "stage/cycle.h"
 #include "stage/stage.h"
-#include "transitions/cycle.h"
 
 namespace lumivel {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/canvas/geometry.h"
-#include "transitions/cycle.h"
+#include "stage/cycle.h"
 
 namespace lumivel {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "stage/cycle.h"
 #include "stage/stage.h"
 #include "transitions/blinds.h"
 #include "transitions/closing_curtains.h"
-#include "transitions/cycle.h"
 #include "transitions/diagonal_slides.h"
 #include "transitions/horizontal_slides.h"
 #include "transitions/opening_curtains.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
 #include "tests/support/show_watch_fixture.h"
-#include "transitions/cycle.h"
 
 namespace lumivel::test {
 

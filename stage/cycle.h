@@ -2,7 +2,8 @@
 // What a transition's routines read of the slide cycle that runs them: where
 // the picture they move stands, how far a slide moves per frame and how long a
 // wipe's pass waits. The show makes one per cycle for the picture that leaves
-// and one for the picture that comes; nothing of it stays on the stage.
+// and one for the picture that comes, and hands it to the routines: the stage
+// keeps none.
 
 #include "platform/base/numbers.h"
 #include "platform/canvas/geometry.h"

@@ -1,4 +1,4 @@
-#include "transitions/cycle.h"
+#include "stage/cycle.h"
 
 namespace lumivel {
 
