@@ -3,12 +3,12 @@
 // before those, a screen saver host's hack mode draws into the host's window.
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/backends.h"
 #include "app/run_program.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/qt/qt_hack_backend.h"
 #include "show/show_window.h"
 
 namespace {
@@ -16,10 +16,7 @@ namespace {
 // A worker may be stuck in a read of a stalled share for as long as the share
 // wants. Nothing is being written, so nothing is lost: the process ends here,
 // without waiting for it and without taking away what it uses.
-template <class Backend, class... Extra>
-lumivel::RunOutcome RunOn(const lumivel::Invocation& invocation, int argc, char** argv,
-                          Extra... extra) {
-  Backend backend(argc, argv, extra...);
+lumivel::RunOutcome RunOn(lumivel::Backend& backend, const lumivel::Invocation& invocation) {
   lumivel::ShowWindow show(backend.platform());
   lumivel::RunOutcome outcome = lumivel::RunProgram(backend.platform(), show, invocation);
   if (show.WorkRunning()) {
@@ -43,9 +40,10 @@ lumivel::Invocation ReadInvocation(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace lumivel;
   const Invocation invocation = ReadInvocation(argc, argv);
-  const RunOutcome outcome =
-      invocation.mode == RunMode::Hack
-          ? RunOn<qt::QtHackBackend>(invocation, argc, argv, invocation.host_window)
-          : RunOn<qt::QtBackend>(invocation, argc, argv);
-  return FinishRun(outcome);
+  for (const BackendRow& row : Backends()) {
+    if (!row.can_start(invocation)) continue;
+    const std::unique_ptr<Backend> backend = row.make(invocation, argc, argv);
+    return FinishRun(RunOn(*backend, invocation));
+  }
+  return FinishRun({kExitRuntimeError, RuntimeError("aucun écran ne convient à ce mode.")});
 }

@@ -35,7 +35,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/qt/xcb_host_screen.h"
+#include "platform/x11/x_display.h"
+#include "platform/x11/x_host_screen.h"
 #include "platform/time/steady_clock.h"
 #include "tests/support/show_fixture.h"
 #include "transitions/transition_table.h"
@@ -494,8 +495,10 @@ int main(int argc, char** argv) {
   for (const ScreenSize size : sizes) {
     frame_memcpy.push_back(MemcpyOfOneFrame(size));
     const BenchWindow window(size);
-    qt::XcbHostScreen real(HostWindow{false, window.Id()});
-    const std::optional<RuntimeError> error = real.Open();
+    x11::XDisplay display;
+    x11::XHostScreen real(display, HostWindow{false, window.Id()});
+    std::optional<RuntimeError> error = display.Open();
+    if (!error) error = real.Open();
     if (!window.Id() || error) {
       std::fprintf(stderr, "transitions_bench: no window on %s: %s\n", std::getenv("DISPLAY"),
                    error ? error->what() : "no connection");

@@ -1,7 +1,6 @@
 #pragma once
 // Everything the program reaches of its system, one small interface per
-// concern. A backend fills it in: the system's own (qt/ on Linux, win32/ on
-// Windows), or headless/ for the tests.
+// concern. A backend (x11/ with qt/, win32/, or headless/) fills it in.
 
 #include <string>
 

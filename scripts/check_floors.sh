@@ -4,8 +4,10 @@
 #  - a relative include that leaves its folder ("../"),
 #  - a Qt header outside platform/qt/ (in tests: outside folders named qt,
 #    where the Qt backend's own headers count as Qt too),
-#  - a POSIX or Linux system header outside platform/posix/ and platform/qt/
-#    (xcb and X11 only in platform/qt/; tests and bench may use them all),
+#  - an xcb or X11 header outside platform/x11/,
+#  - a POSIX or Linux system header outside platform/posix/ and platform/x11/
+#    (the shared memory, poll() and eventfd of the X backend); tests and bench
+#    may use them all,
 #  - a Windows header outside platform/windows/, platform/win32/ and tests.
 # bench/ and demo/ are tools: they may include any floor, but no Qt header.
 # tools/ may include any floor too, but no Qt header and no system header of
@@ -38,7 +40,7 @@ exceptions=cmake/floor_exceptions.txt
   LC_ALL=C awk -v quiet="$quiet" -v exceptions="$exceptions" '
 # Which floors each floor may include, besides itself.
 BEGIN {
-  allowed["app"] = "show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/windows platform/win32"
+  allowed["app"] = "show settings transitions stage platform platform/decode platform/posix platform/x11 platform/qt platform/headless platform/windows platform/win32"
   allowed["show"] = "settings transitions stage platform"
   allowed["settings"] = "platform"
   allowed["transitions"] = "stage platform"
@@ -46,13 +48,14 @@ BEGIN {
   allowed["platform"] = ""
   allowed["platform/decode"] = "platform"
   allowed["platform/posix"] = "platform"
-  allowed["platform/qt"] = "platform platform/decode platform/posix"
+  allowed["platform/x11"] = "platform platform/decode platform/posix"
+  allowed["platform/qt"] = "platform"
   allowed["platform/headless"] = "platform platform/decode"
   allowed["platform/windows"] = "platform"
   allowed["platform/win32"] = "platform platform/decode platform/windows"
-  split("app show settings transitions stage platform platform/decode platform/posix platform/qt platform/headless platform/windows platform/win32 tests bench demo tools", order, " ")
+  split("app show settings transitions stage platform platform/decode platform/posix platform/x11 platform/qt platform/headless platform/windows platform/win32 tests bench demo tools", order, " ")
   for (i in order) known[order[i]] = 1
-  subfloor["decode"] = subfloor["posix"] = subfloor["qt"] = subfloor["headless"] = subfloor["windows"] = subfloor["win32"] = 1
+  subfloor["decode"] = subfloor["posix"] = subfloor["x11"] = subfloor["qt"] = subfloor["headless"] = subfloor["windows"] = subfloor["win32"] = 1
   split("base canvas pictures files time display messages dialog", concerns, " ")
   for (i in concerns) concern[concerns[i]] = 1
   posix = "^(unistd|fcntl|dirent|limits|pwd|grp|spawn|sched|poll|dlfcn|termios|pthread|semaphore|syslog|glob|fnmatch|libgen|netdb|ifaddrs|wordexp|utime)\\.h$|^(sys|linux|asm|netinet|arpa|net)/"
@@ -136,14 +139,14 @@ $1 == "FILE" { present[$2] = 1; next }
     where = from == "tests" ? "in a test outside a folder named qt" : "outside platform/qt"
     finding(file, line, "qt", "Qt header " shown " " where)
   } else if (name ~ xwin) {
-    if (from == "bench" || from == "tests" || from == "platform/qt") next
-    finding(file, line, "posix", "X header " shown " outside platform/qt")
+    if (from == "bench" || from == "tests" || from == "platform/x11") next
+    finding(file, line, "x11", "X header " shown " outside platform/x11")
   } else if (tolower(name) ~ windows) {
     if (from == "tests" || from == "platform/windows" || from == "platform/win32") next
     finding(file, line, "windows", "Windows header " shown " outside platform/windows and platform/win32")
   } else if (name ~ posix) {
-    if (from == "bench" || from == "tests" || from == "platform/qt" || from == "platform/posix") next
-    finding(file, line, "posix", "system header " shown " outside platform/posix and platform/qt")
+    if (from == "bench" || from == "tests" || from == "platform/x11" || from == "platform/posix") next
+    finding(file, line, "posix", "system header " shown " outside platform/posix and platform/x11")
   }
 }
 END {

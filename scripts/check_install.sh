@@ -61,7 +61,8 @@ expected_tree() {
     path+="/$part"
     dirs+=(".$path/")
   done
-  printf '%s\n' "${dirs[@]}" "$p/bin/" "$p/bin/lumivel" "$p/share/" "$p/share/applications/" \
+  printf '%s\n' "${dirs[@]}" "$p/bin/" "$p/bin/lumivel" "$p/lib/" "$p/lib/lumivel/" \
+    "$p/lib/lumivel/liblumivel-qt.so" "$p/share/" "$p/share/applications/" \
     "$p/share/applications/lumivel-settings.desktop" "$p/share/man/" "$p/share/man/man1/" \
     "$p/share/man/man1/lumivel.1.gz" "$p/share/xscreensaver/" "$p/share/xscreensaver/config/" \
     "$p/share/xscreensaver/config/lumivel.xml" | sort
@@ -108,6 +109,24 @@ if grep -rqF -- '"--version"' app/; then
   [[ "$out" == *"$version"* ]] || fail "lumivel --version says '$out', not $version"
 else
   echo "check_install: the program has no --version yet; /p ran instead"
+fi
+
+# The packaged program finds its Qt module where the package puts it: with no
+# settings file, its message box opens (on an Xvfb of its own, where there is one).
+if command -v Xvfb >/dev/null; then
+  Xvfb :97 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X97 ] && break; sleep 0.1; done
+  mkdir -p "$work/home"
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:97 HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/home/.config" timeout 5 "$program" /s 2>"$work/box.log" || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  grep -q "Le paramétrage n'a pas été effectué" "$work/box.log" ||
+    fail "the packaged lumivel /s without settings said: $(cat "$work/box.log")"
+  if grep -q "n'a pas pu s'ouvrir" "$work/box.log"; then
+    fail "the packaged lumivel found no Qt module: $(cat "$work/box.log")"
+  fi
 fi
 
 installed_kib=$(field Installed-Size)

@@ -13,7 +13,9 @@ demo=build/demo
 mkdir -p "$demo"
 # Through a new file: a show still running keeps its own copy.
 cp build/lumivel "$demo/lumivel.new"
+cp build/liblumivel-qt.so "$demo/liblumivel-qt.so.new"
 mv -f "$demo/lumivel.new" "$demo/lumivel"
+mv -f "$demo/liblumivel-qt.so.new" "$demo/liblumivel-qt.so"
 folder="C:$(pwd | sed 's|/|\\|g')\\demo\\pictures\\"
 printf ' 3000 \r\n%s\r\n13\r\n 10000 \r\n' "$folder" >"$demo/Lumivel.par"
 exec "$demo/lumivel" /s

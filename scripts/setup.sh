@@ -22,13 +22,14 @@ package_packages=(dpkg-dev file)
 # tests run Xephyr (two monitors) and openbox with xlogo (x11-apps) as the other window, and
 # the XScreenSaver daemon with its GL hacks (glslideshow, the hack mode's peer); a FUSE file
 # system in Python (python3-fusepy, fuse3's fusermount) plays a share that stops answering.
-# The show's tests under Wine read the pointer's image with XFixes (libxfixes-dev).
+# The show's tests under Wine read the pointer's image with XFixes (libxfixes-dev). The
+# first-pixel benchmark (bench/system) runs feh beside the show.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev xvfb xdotool
   x11-utils xserver-xephyr openbox x11-apps clang libclang-rt-14-dev
   "${package_packages[@]}" desktop-file-utils libxml2-utils groff-base
   xscreensaver xscreensaver-data xscreensaver-gl x11-xserver-utils python3-fusepy fuse3
-  libx11-dev libxfixes-dev
+  libx11-dev libxfixes-dev feh
 )
 case $mode in
   program) packages=("${program_packages[@]}") ;;

@@ -59,7 +59,7 @@ trap cleanup EXIT
 # The same photo-like 1920 x 1080 JPEGs for both programs, and the program beside its settings.
 mkdir -p "$work/pictures" "$work/prog" "$work/home"
 cp "$made"/jpeg1920/*.jpg "$work/pictures/"
-cp "$build/lumivel" "$work/prog/lumivel"
+cp "$build/lumivel" "$build/liblumivel-qt.so" "$work/prog/"
 folder="C:$(echo "$work/pictures/" | tr / '\\')"
 printf ' 20000 \r\n%s\r\n7\r\n 10000 \r\n' "$folder" >"$work/prog/Lumivel.par"
 chown -R 65534:65534 "$work/home"

@@ -79,7 +79,7 @@ hz=60
 
 mkdir -p "$work/prog/runtime"
 chmod 700 "$work/prog/runtime"
-cp "$build/lumivel" "$work/prog/lumivel"
+cp "$build/lumivel" "$build/liblumivel-qt.so" "$work/prog/"
 settings() {  # type
   local folder
   folder="C:$(echo "$pictures/jpeg1920/" | tr / '\\')"

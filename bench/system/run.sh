@@ -84,7 +84,7 @@ start_xvfb 1920x1080
 # The real program in a folder of its own, its settings beside it.
 mkdir -p "$work/prog/runtime"
 chmod 700 "$work/prog/runtime"
-cp "$build/lumivel" "$work/prog/lumivel"
+cp "$build/lumivel" "$build/liblumivel-qt.so" "$work/prog/"
 [ -z "$before" ] || cp "$before" "$work/prog/lumivel-before"
 settings() {  # interval folder transition delay
   local folder

@@ -1,5 +1,5 @@
 // Makes the test pictures of the system measurements once and keeps them:
-// photo-like 6000 x 4000 and 1920 x 1080 JPEGs, and 6000 x 4000 BMPs.
+// photo-like 6000 x 4000 and 1920 x 1080 JPEGs, 6000 x 4000 BMPs and a 64 x 64 BMP.
 
 #include <cstdio>
 #include <exception>

@@ -132,6 +132,7 @@ inline constexpr PictureSet kPictureSets[] = {
     {"jpeg1920", "jpg", 1920, 1080, 2, 11}, {"one1920", "jpg", 1920, 1080, 1, 11},
     {"one3840", "jpg", 3840, 2160, 1, 31},  // a slide across a 3840 x 2160 screen
     {"bmp6000", "bmp", 6000, 4000, 2, 21},
+    {"one64", "bmp", 64, 64, 1, 41},  // a small picture: the start-up alone
 };
 
 inline std::string PictureFolder(const std::string& root, const PictureSet& set) {

@@ -16,12 +16,12 @@ struct MonitorLayout {
   std::vector<PixelRect> others;
 };
 
-// From the toolkit's screens, `primary` indexing its primary one, and the
-// display's own heads (Xinerama's; none where it has none), all in device pixels
-// of the whole desktop. The toolkit's screens, unless the heads tell other
-// monitors (without RandR 1.2 Qt sees one screen over all of them): then the
-// heads, the primary being the head that holds the toolkit's primary screen's
-// top-left corner, else the first head.
+// From the display's monitors (on X, RandR's monitors or its outputs' CRTCs),
+// `primary` indexing the primary one, and its heads (Xinerama's; none where it
+// has none), all in device pixels of the whole desktop. The monitors, unless
+// the heads tell others (without RandR 1.2 the display tells one monitor over
+// all of them): then the heads, the primary being the head that holds the
+// primary monitor's top-left corner, else the first head.
 MonitorLayout ChooseMonitors(std::span<const PixelRect> screens, std::size_t primary,
                              std::span<const PixelRect> heads);
 

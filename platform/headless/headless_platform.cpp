@@ -75,7 +75,7 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
       decoder(MakePictureDecoder(calls.opener ? *calls.opener : RealFileOpener())),
       platform_{std::move(command_line),
                 screen,
-                clock,
+                show_clock_,
                 timer,
                 messages,
                 files,
@@ -83,16 +83,26 @@ HeadlessProgram::HeadlessProgram(std::string command_line, DriveTable drives, in
                 random,
                 lock,
                 *decoder,
-                *this},
-      work_([this](Completion done) {
-        std::lock_guard lock(posted_mutex_);
-        posted_.push_back(std::move(done));
-      }) {}
+                *this} {
+  // Completions are taken when the loop settles; nothing needs waking.
+  work_.WakeWith([] {});
+}
 
 HeadlessProgram::~HeadlessProgram() { FinishWork(); }
 
-void HeadlessProgram::RunInBackground(std::function<Completion()> work) {
-  work_.Start(std::move(work));
+// Before the window shows there is nothing to take the input.
+void HeadlessProgram::ShowClock::SleepUntil(Micros t) {
+  const std::optional<Micros> input = program_.window_shown ? program_.InputBy(t) : std::nullopt;
+  program_.clock.SleepUntil(input.value_or(t));
+  if (input) EndProgram(kExitNormal);
+}
+
+std::optional<Micros> HeadlessProgram::InputBy(Micros t) const {
+  std::optional<Micros> first;
+  for (const Scheduled& scheduled : inputs_) {
+    if (scheduled.at <= t && (!first || scheduled.at < *first)) first = scheduled.at;
+  }
+  return first;
 }
 
 bool HeadlessProgram::AwaitWork(int) {
@@ -106,20 +116,17 @@ bool HeadlessProgram::AwaitWork(int) {
 void HeadlessProgram::FinishWork() {
   while (!work_.AwaitEnd(std::chrono::seconds(1))) {
   }
-  std::lock_guard lock(posted_mutex_);
-  posted_.clear();
+  work_.Take();
 }
 
 void HeadlessProgram::Settle() {
   AwaitWork(0);
+  std::deque<Completion> waiting;
   while (!exit_code) {
-    Completion done;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (posted_.empty()) return;
-      done = std::move(posted_.front());
-      posted_.pop_front();
-    }
+    for (Completion& done : work_.Take()) waiting.push_back(std::move(done));
+    if (waiting.empty()) return;
+    Completion done = std::move(waiting.front());
+    waiting.pop_front();
     Dispatch(done);
     // What the completion started ends before the next one runs.
     AwaitWork(0);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/background_work.h"
+#include "platform/display/forwarded_work.h"
+#include "platform/display/window.h"
 #include "platform/files/file_opener.h"
 #include "platform/platform.h"
-#include "platform/display/window.h"
 
 namespace lumivel::headless {
 
@@ -147,7 +147,7 @@ struct HostCalls {
 // loop goes on, and before a timer firing counts as done, it waits for the work
 // to end and runs its completions, unless work_stalled says that the work
 // waits for the test.
-class HeadlessProgram final : public EventLoop {
+class HeadlessProgram final : public WorkingEventLoop {
  public:
   HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
                   int screen_h_px = 768, double hz = 60, const HostCalls& calls = {});
@@ -167,8 +167,6 @@ class HeadlessProgram final : public EventLoop {
   // Continues an event loop that RunWindow left running.
   std::optional<int> RunUntil(WindowHandlers& form, Micros until);
 
-  void RunInBackground(std::function<Completion()> work) override;
-  bool WorkRunning() const override { return work_.Running(); }
   // Waits until the work ends or stalls; the bound is of no use on a clock
   // that stands still meanwhile.
   bool AwaitWork(int bound_ms) override;
@@ -178,7 +176,10 @@ class HeadlessProgram final : public EventLoop {
   // then goes on without it.
   std::function<bool()> work_stalled;
 
-  // Input that arrives at a time; it is handled after the handler running then.
+  // Input that arrives at a time. Once the window shows, input that comes
+  // during a sleep of the running handler (between a transition's frames) ends
+  // the program there, at its time, as the real backends' clocks end it;
+  // between handlers it is handled as the next event.
   void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
   // Called before and after each firing of the timer, with the time.
   std::function<void(Micros)> on_timer;
@@ -206,16 +207,26 @@ class HeadlessProgram final : public EventLoop {
     Input input;
     Micros at;
   };
+  // The platform's clock: the virtual one, with the look for input in its sleeps.
+  class ShowClock final : public Clock {
+   public:
+    explicit ShowClock(HeadlessProgram& program) : program_(program) {}
+    Micros Now() override { return program_.clock.Now(); }
+    void SleepUntil(Micros t) override;
+
+   private:
+    HeadlessProgram& program_;
+  };
+  // The time of the first input scheduled by `t`, if any.
+  std::optional<Micros> InputBy(Micros t) const;
   std::optional<int> Dispatch(const std::function<void()>& handler);
   // Waits for the work as AwaitWork does, then runs what it posted.
   void Settle();
   std::deque<Scheduled> inputs_;
+  ShowClock show_clock_{*this};
   Platform platform_;
   bool display_opened_ = false;
   Micros stop_at_ = 0;
-  std::mutex posted_mutex_;
-  std::deque<Completion> posted_;
-  BackgroundWork work_;  // last: gone first, so nothing is posted to what is gone
 };
 
 }  // namespace lumivel::headless

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QApplication>
+
 #include "platform/qt/qt_dialog_controls.h"
 #include "platform/qt/qt_dialog_widgets.h"
 #include "platform/qt/qt_file_lists.h"
@@ -133,13 +135,20 @@ class QtForm final : public DialogForm {
 
 class QtDialogToolkit final : public DialogToolkit {
  public:
+  explicit QtDialogToolkit(QtToolkit* toolkit) : toolkit_(toolkit) {}
   std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem& files) override {
+    if (toolkit_) toolkit_->Start();
     return std::make_unique<QtForm>(name, files);
   }
+
+ private:
+  QtToolkit* toolkit_;
 };
 
 }  // namespace
 
-std::unique_ptr<DialogToolkit> MakeQtDialogToolkit() { return std::make_unique<QtDialogToolkit>(); }
+std::unique_ptr<DialogToolkit> MakeQtDialogToolkit(QtToolkit* toolkit) {
+  return std::make_unique<QtDialogToolkit>(toolkit);
+}
 
 }  // namespace lumivel::qt

@@ -1,5 +1,5 @@
 #pragma once
-// Time as the show sees it. The Qt backend reads the steady clock and sleeps;
+// Time as the show sees it. The real backends read the steady clock and sleep;
 // the headless backend keeps a virtual clock that sleeping merely advances.
 
 #include <cstdint>

@@ -27,6 +27,8 @@ Win32Backend::Win32Backend(std::string command_line, std::uintptr_t dialog_owner
       messages_(&boxes_, log_),
       events_(screen_, timer_, messages_),
       dialogs_(MakeDialogToolkit(OwnerWindow(dialog_owner))),
+      stop_(screen_),
+      clock_(precise_, stop_, kLookEveryMicros),
       files_(windows::Drives(), windows::System()),
       decoder_(MakePictureDecoder(windows::Opener())),
       platform_{std::move(command_line),   screen_, clock_, timer_,    messages_, files_,

@@ -1,15 +1,18 @@
 #pragma once
 // The Win32 backend: the platform's interfaces on the system's own windows,
 // message boxes and files. Nothing is shown before the event loop is asked
-// to, so a run that ends at once (preview mode) shows nothing.
+// to, so a run that ends at once (preview mode) shows nothing. The show's clock
+// ends the program in a transition's sleep once the input that ends the show
+// waits: the show leaves the screen at the next frame, not after the transition.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/messages/logged_message_boxes.h"
-#include "platform/platform.h"
 #include "platform/messages/text_output.h"
+#include "platform/platform.h"
+#include "platform/time/stoppable_clock.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_event_loop.h"
 #include "platform/win32/win32_message_boxes.h"
@@ -37,6 +40,18 @@ class Win32Backend {
   void LeaveScreen();
 
  private:
+  // A look at the queue costs some 50 us under Wine: at most one each 5 ms.
+  static constexpr Micros kLookEveryMicros = 5000;
+  // The show's input waiting in the queue while a handler runs.
+  class InputStop final : public StopRequest {
+   public:
+    explicit InputStop(const Win32Screen& screen) : screen_(screen) {}
+    bool Requested() const override { return screen_.EndingInputWaiting(); }
+
+   private:
+    const Win32Screen& screen_;
+  };
+
   Win32Screen screen_;
   Win32ShowTimer timer_;
   Win32MessageBoxes boxes_;
@@ -44,7 +59,9 @@ class Win32Backend {
   LoggedMessageBoxes messages_;  // the boxes, each also a line on standard error
   Win32EventLoop events_;
   std::unique_ptr<DialogToolkit> dialogs_;
-  PreciseClock clock_;
+  PreciseClock precise_;
+  InputStop stop_;
+  StoppableClock clock_;
   FileSystem files_;
   MersenneRandom random_;
   windows::SessionInstanceLock lock_;

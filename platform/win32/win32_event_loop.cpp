@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 
@@ -29,16 +28,11 @@ Win32EventLoop::Win32EventLoop(Win32Screen& screen, Win32ShowTimer& timer, Messa
       messages_(messages),
       gate_(
           messages, [this](Canvas& canvas) { screen_.Present(canvas); },
-          [this](int exit_code) { End(exit_code); }),
-      work_([this](Completion done) { Post(std::move(done)); }) {}
+          [this](int exit_code) { End(exit_code); }) {}
 
 Win32EventLoop::~Win32EventLoop() {
-  HWND window;
-  {
-    std::lock_guard lock(mutex_);
-    window = std::exchange(loop_window_, nullptr);
-  }
-  if (window) DestroyWindow(window);
+  work_.Close();
+  if (HWND window = std::exchange(loop_window_, nullptr)) DestroyWindow(window);
   if (period_set_) timeEndPeriod(1);
 }
 
@@ -62,10 +56,10 @@ std::optional<RuntimeError> Win32EventLoop::OpenDisplay() {
   if (!completion_message_) completion_message_ = WM_APP + 1;
   period_set_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   timer_.Attach(window);
-  std::lock_guard lock(mutex_);
   loop_window_ = window;
-  // What the workers handed back before the window: told now.
-  if (!posted_.empty()) PostMessageW(loop_window_, completion_message_, 0, 0);
+  const unsigned completion_message = completion_message_;
+  work_.WakeWith(
+      [window, completion_message] { PostMessageW(window, completion_message, 0, 0); });
   return std::nullopt;
 }
 
@@ -74,10 +68,6 @@ std::optional<PixelSize> Win32EventLoop::ScreenSizeGuess() {
   const PixelSize size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (size.width <= 0 || size.height <= 0) return std::nullopt;
   return size;
-}
-
-bool Win32EventLoop::AwaitWork(int bound_ms) {
-  return work_.AwaitEnd(std::chrono::milliseconds(bound_ms));
 }
 
 std::optional<int> Win32EventLoop::RunWindow(WindowHandlers& window) {
@@ -115,19 +105,8 @@ std::intptr_t Win32EventLoop::Handle(HWND window, unsigned message, std::uintptr
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-void Win32EventLoop::Post(Completion done) {
-  std::lock_guard lock(mutex_);
-  posted_.push_back(std::move(done));
-  if (loop_window_ && posted_.size() == 1) PostMessageW(loop_window_, completion_message_, 0, 0);
-}
-
 void Win32EventLoop::TakePosted() {
-  std::vector<Completion> taken;
-  {
-    std::lock_guard lock(mutex_);
-    taken.swap(posted_);
-  }
-  for (Completion& done : taken) gate_.Deliver(std::move(done));
+  for (Completion& done : work_.Take()) gate_.Deliver(std::move(done));
 }
 
 void Win32EventLoop::End(int exit_code) {

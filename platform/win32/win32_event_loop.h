@@ -4,12 +4,10 @@
 // background work, each posted to a message-only window of the loop's own.
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
-#include <vector>
 
-#include "platform/display/background_work.h"
 #include "platform/display/event_loop.h"
+#include "platform/display/forwarded_work.h"
 #include "platform/display/handler_gate.h"
 #include "platform/messages/messages.h"
 #include "platform/win32/win32_screen.h"
@@ -19,7 +17,7 @@ struct HWND__;
 
 namespace lumivel::win32 {
 
-class Win32EventLoop final : public EventLoop {
+class Win32EventLoop final : public WorkingEventLoop {
  public:
   Win32EventLoop(Win32Screen& screen, Win32ShowTimer& timer, MessageBoxes& messages);
   ~Win32EventLoop() override;
@@ -35,17 +33,12 @@ class Win32EventLoop final : public EventLoop {
   // dropped, and so is a firing of the timer; a completion waits for the end
   // of the handler.
   std::optional<int> RunWindow(WindowHandlers& window) override;
-  void RunInBackground(std::function<Completion()> work) override { work_.Start(std::move(work)); }
-  bool WorkRunning() const override { return work_.Running(); }
-  bool AwaitWork(int bound_ms) override;
 
   // The loop window's messages.
   std::intptr_t Handle(HWND__* window, unsigned message, std::uintptr_t wparam,
                        std::intptr_t lparam);
 
  private:
-  // From a worker's thread: queued, and the loop window told.
-  void Post(Completion done);
   void TakePosted();
   void End(int exit_code);
 
@@ -54,11 +47,8 @@ class Win32EventLoop final : public EventLoop {
   MessageBoxes& messages_;
   unsigned completion_message_ = 0;
   bool period_set_ = false;
-  std::mutex mutex_;  // guards posted_ and loop_window_ against the workers
   HWND__* loop_window_ = nullptr;
-  std::vector<Completion> posted_;
   HandlerGate gate_;
-  BackgroundWork work_;  // after them: no completion is posted once it is gone
 };
 
 }  // namespace lumivel::win32

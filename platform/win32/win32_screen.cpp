@@ -83,6 +83,28 @@ HWND MakePopup(const wchar_t* kind, const wchar_t* title, const PixelRect& box, 
                          screen);
 }
 
+// What Handle takes for the end of the show, WM_SYSCOMMAND for SC_CLOSE, which
+// becomes a WM_CLOSE (Wine posts it when the window manager closes a window).
+constexpr UINT kEndingMessages[] = {WM_KEYUP,     WM_SYSKEYUP,  WM_LBUTTONUP, WM_RBUTTONUP,
+                                    WM_MBUTTONUP, WM_XBUTTONUP, WM_CLOSE,     WM_SYSCOMMAND};
+
+bool Ends(const MSG& message) {
+  return message.message != WM_SYSCOMMAND || (message.wParam & 0xFFF0) == SC_CLOSE;
+}
+
+constexpr UINT kLook = PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT | PM_QS_POSTMESSAGE;
+
+// One look for any of the window's input and posted messages first: most
+// often there is none, and under Wine each look costs a trip to its server.
+bool EndingInputFor(HWND window) {
+  MSG message;
+  if (!PeekMessageW(&message, window, 0, 0, kLook)) return false;
+  for (const UINT kind : kEndingMessages) {
+    if (PeekMessageW(&message, window, kind, kind, kLook) && Ends(message)) return true;
+  }
+  return false;
+}
+
 PixelRect ClientBox(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
@@ -160,6 +182,19 @@ void Win32Screen::CloseWindows() {
   window_ = nullptr;
   dc_ = nullptr;
   canvas_ = nullptr;
+}
+
+// The cheap look first: it is asked between the frames of every transition.
+// PeekMessage runs the procedure of a message sent from another thread, which
+// the flags do not keep it from under Wine: while one waits there is no look,
+// and the message waits for the loop, as it would have without one.
+bool Win32Screen::EndingInputWaiting() const {
+  if (!window_) return false;
+  const UINT waiting =
+      HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_SENDMESSAGE));
+  if (waiting == 0 || (waiting & QS_SENDMESSAGE) != 0) return false;
+  if (EndingInputFor(window_)) return true;
+  return std::any_of(covers_.begin(), covers_.end(), EndingInputFor);
 }
 
 void Win32Screen::PutFromCanvas(const PixelRect& part) {

@@ -51,6 +51,10 @@ class Win32Screen final : public Screen {
   void CloseWindows();
   // The show window, or nullptr while there is none.
   HWND__* Window() const { return window_; }
+  // True when input that ends the show waits in the thread's queue for one of
+  // the show's windows: a key's or a button's release, a close. Takes nothing
+  // from the queue and runs no window's procedure; the loop still gets it all.
+  bool EndingInputWaiting() const;
 
   // The windows' procedure, by way of the window's own screen.
   std::intptr_t Handle(HWND__* window, unsigned message, std::uintptr_t wparam,

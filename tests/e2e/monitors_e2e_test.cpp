@@ -38,8 +38,8 @@ struct Heads {
 
 void PrintTo(const Heads& h, std::ostream* os) { *os << h.name; }
 
-// Without RandR Qt sees one screen over both heads; Xephyr's RandR tells Qt
-// of the first head only.
+// Without RandR the display tells one screen over both heads; Xephyr's RandR
+// tells of the first head only.
 const Heads kHeads[] = {{"xinerama_without_randr", {"-extension", "RANDR"}},
                         {"randr_of_the_first_head_only", {}}};
 

@@ -1,5 +1,5 @@
-// The screen's size that the first picture's decode starts with, told by the
-// X display before Qt starts, against the size the show reads once Qt runs:
+// The screen's size that the first picture's decode starts with, guessed
+// before the display is open, against the size the show reads once it is:
 // RandR's monitors with and without a primary one, no RandR at all, the second
 // screen of a server of two, and two Xinerama heads in Xephyr (inside an Xvfb
 // of the test's own), with and without RandR.
@@ -82,7 +82,7 @@ class ScreenGuess : public ::testing::TestWithParam<Setup> {
   std::unique_ptr<XServer> server_;
 };
 
-TEST_P(ScreenGuess, IsTheScreenTheShowReadsOnceQtRuns) {
+TEST_P(ScreenGuess, IsTheScreenTheShowReadsOnceTheDisplayIsOpen) {
   const Display display(server_->display() + GetParam().screen_number);
   for (const std::string& command : GetParam().commands)
     ASSERT_EQ(display.Shell(command + " 2>&1").code, 0) << command;

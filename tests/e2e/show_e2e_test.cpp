@@ -115,7 +115,7 @@ struct Presenting {
 
 class ShowWindowPresenting : public ::testing::TestWithParam<Presenting> {};
 
-// Qt paints nothing of the show window: what a window over it hid comes back
+// Only the canvas paints the show window: what a window over it hid comes back
 // from the canvas, every pixel of a picture where no two rows are alike, and
 // the screen is the same whether the server shares memory with the program or not.
 TEST_P(ShowWindowPresenting, WhatAWindowOverItHidComesBackExactly) {

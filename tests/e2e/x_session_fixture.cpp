@@ -332,6 +332,8 @@ WindowManager::WindowManager(const Display& display)
 
 Program::Program() {
   std::filesystem::copy_file(LUMIVEL_PROGRAM, dir_.path() + "/lumivel");
+  // Its boxes and its dialog come from the module beside it.
+  std::filesystem::copy_file(LUMIVEL_QT_MODULE, dir_.path() + "/liblumivel-qt.so");
   std::filesystem::create_directories(PictureFolder());
 }
 

@@ -137,7 +137,8 @@ TEST(SlideCycle, WipesWaitTheAnimationDelayOfTheSettings) {
   }
 }
 
-TEST(SlideCycle, InputDuringACycleEndsTheShowAfterIt) {
+// The show ends at once, not after the cycle: nothing more of it could be seen.
+TEST(SlideCycle, InputDuringACycleEndsTheShowThere) {
   ShowHarness h;
   h.WriteSettings(3000, "D:\\", 1, 10000);
   h.Picture("a.bmp", 640, 480, 0x808080);
@@ -145,10 +146,10 @@ TEST(SlideCycle, InputDuringACycleEndsTheShowAfterIt) {
   h.program->after_timer = [&](Micros t) { cycle_end = t; };
   h.program->Schedule(headless::Input::KeyUp, 100'000);  // during the first entry
   EXPECT_EQ(h.Run(20'000'000), kExitNormal);
-  EXPECT_GT(cycle_end, 100'000);
-  EXPECT_EQ(h.program->clock.Now(), cycle_end);
-  // The picture had arrived whole before the show ended.
-  EXPECT_EQ(h.stage().canvas.Pixel(192, 144), 0xFF808080u);
+  EXPECT_EQ(cycle_end, 100'000);
+  EXPECT_EQ(h.program->clock.Now(), 100'000);
+  // The picture, entering from the right, had not reached its place.
+  EXPECT_NE(h.stage().canvas.Pixel(192, 144), 0xFF808080u);
 }
 
 TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {

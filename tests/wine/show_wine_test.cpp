@@ -1,11 +1,14 @@
 // Lumivel.scr under Wine on Xvfb, as a person tries it: the pictures at their
 // place, pixel for pixel what the same show draws on the Linux build's own
 // code, in the cycle's order; every message with its title and exit code; a
-// second copy; preview mode.
+// second copy; a key in the middle of a transition; preview mode.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,6 +298,67 @@ TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
   heads.screen().Click(1);
   EXPECT_EQ(show.Wait(10), 0);
 }
+
+struct MidTransitionCase {
+  const char* what;
+  int transition;
+  int delay;
+  double most_shown;  // the share of the picture on the screen when the input comes, at the most
+  bool click;         // else a key
+};
+
+class ShowUnderWineMidTransition : public ::testing::TestWithParam<MidTransitionCase> {};
+
+// The slow slide of a large picture takes four seconds, the slowest curtain
+// two: input with more than a second of either to come takes the show off the
+// screen at the next frame, not at the end of the transition. The bound is
+// Wine's under load; the delay measured is printed.
+TEST_P(ShowUnderWineMidTransition, InputTakesTheShowOffTheScreenAtOnce) {
+  WineProgram show(LUMIVEL_WINDOWS_PROGRAM);
+  std::filesystem::create_directories(show.PictureFolder());
+  test::WriteFileBytes(show.PictureFolder() + "/grande.bmp", test::BmpBytes(1000, 700, 0xC02020));
+  show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), GetParam().transition,
+                     GetParam().delay);
+  ASSERT_TRUE(ShowStarted(show, {"/s"}));
+  if (GetParam().click) show.screen().MouseMove(512, 384);
+  const Box place{12, 34, 1000, 700};
+  const long whole = long(place.width) * place.height;
+  const auto midway = WaitForScreen(
+      show.screen(),
+      [&](const Shot& s) {
+        const long missing = Mismatches(s, place, 0xFFC02020u);
+        return missing < whole * 9 / 10 && missing > whole * (1 - GetParam().most_shown);
+      },
+      20);
+  ASSERT_TRUE(midway) << "the transition was not seen midway";
+  if (GetParam().click) {
+    show.screen().Click(1);
+  } else {
+    show.screen().Key("space");
+  }
+  using Seconds = std::chrono::duration<double>;
+  const auto sent = std::chrono::steady_clock::now();
+  while (!show.screen().FindWindows(kShowTitle).empty() &&
+         Seconds(std::chrono::steady_clock::now() - sent).count() < 10) {
+    Sleep(0.005);
+  }
+  const double off_screen = Seconds(std::chrono::steady_clock::now() - sent).count();
+  const std::optional<int> exit_code = show.Wait(10);
+  const double ended = Seconds(std::chrono::steady_clock::now() - sent).count();
+  std::printf("%s: the show off the screen %.3f s after the %s, the program ended after %.3f s\n",
+              GetParam().what, off_screen, GetParam().click ? "click" : "key", ended);
+  EXPECT_LT(off_screen, 1.0);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(show.ErrorOutput(), "");
+}
+
+void PrintTo(const MidTransitionCase& c, std::ostream* out) { *out << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(Transitions, ShowUnderWineMidTransition,
+                         ::testing::Values(MidTransitionCase{"Slide", 2, 20000, 0.6, false},
+                                           MidTransitionCase{"ClosingCurtain", 9, 32767, 0.4,
+                                                             true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Preview mode ends at once and reads nothing: no settings file, no box.
 TEST(ShowUnderWine, PreviewEndsAtOnceWithoutReadingTheSettings) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/base/errors.h"
 #include "platform/headless/headless_platform.h"
 
@@ -57,6 +59,33 @@ TEST(StoppableClock, EndsTheProgramWithinASliceOfTheStop) {
     EXPECT_EQ(slept.at, c.expected.at);
     EXPECT_EQ(slept.ended, c.expected.ended);
   }
+}
+
+// Counts the asks; raised from a moment on.
+struct CountedStop final : public StopRequest {
+  CountedStop(Clock& clock, Micros at) : clock(clock), at(at) {}
+  bool Requested() const override {
+    asks.push_back(clock.Now());
+    return clock.Now() >= at;
+  }
+  Clock& clock;
+  Micros at;
+  mutable std::vector<Micros> asks;
+};
+
+// A costly request is asked at most once every ask_every, over the sleeps of
+// successive frames too; the stop then ends the program at the next ask.
+TEST(StoppableClock, AsksACostlyRequestAtMostOnceEveryInterval) {
+  headless::VirtualClock inner;
+  inner.Advance(1'000);
+  CountedStop stop(inner, 20'000);
+  StoppableClock clock(inner, stop, 5'000);
+  clock.SleepUntil(17'667);
+  EXPECT_EQ(inner.Now(), 17'667);
+  EXPECT_EQ(stop.asks, (std::vector<Micros>{1'000, 7'000, 13'000}));
+  EXPECT_THROW(clock.SleepUntil(34'333), ProgramEnd);
+  EXPECT_EQ(stop.asks, (std::vector<Micros>{1'000, 7'000, 13'000, 19'667, 25'667}));
+  EXPECT_EQ(inner.Now(), 25'667);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Hack mode's screen: the host's window (or the root window), drawn into over
+// the program's one connection. The canvas draws into memory shared with the
+// server where it shares memory with us, and goes in from there (see
+// XcbPresenter).
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/display/host_window.h"
+#include "platform/x11/x_surface.h"
+
+namespace lumivel::x11 {
+
+class XHostScreen final : public XSurface {
+ public:
+  XHostScreen(XDisplay& display, HostWindow target) : XSurface(display), target_(target) {}
+  ~XHostScreen() override { Close(); }
+  XHostScreen(const XHostScreen&) = delete;
+  XHostScreen& operator=(const XHostScreen&) = delete;
+
+  // Finds the window, checks that it takes the canvas's pixels as they are
+  // (24 or 32 bits TrueColor, 0xFF0000 / 0xFF00 / 0xFF) and watches its
+  // size, its exposures and its end.
+  std::optional<RuntimeError> Open() override;
+  // Leaves the window as its own background shows it, and waits until the
+  // server has done so.
+  void Close();
+
+  int WidthPixels() const override { return width_; }
+  int HeightPixels() const override { return height_; }
+  // The host does not say; the show paces itself at 60 Hz.
+  double RefreshHz() const override { return 60; }
+
+  void Show(Canvas& canvas) override { canvas_ = &canvas; }
+  bool OnScreen() const override { return viewable_; }
+  bool SharesMemory() const { return presenter_ && presenter_->SharesMemory(); }
+
+ private:
+  std::optional<RuntimeError> FindWindow();
+  std::optional<RuntimeError> CheckVisual(xcb_visualid_t visual, int depth);
+  void OnEvent(const xcb_generic_event_t& event) override;
+  bool MeansGone(const xcb_generic_error_t& error) const override;
+  PixelRect Clip() const override { return {0, 0, width_, height_}; }
+
+  HostWindow target_;
+  xcb_window_t window_ = 0;
+  int width_ = 0, height_ = 0;
+  std::uint8_t depth_ = 0;
+  bool viewable_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace lumivel::x11

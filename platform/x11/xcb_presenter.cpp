@@ -1,0 +1,231 @@
+#include "platform/x11/xcb_presenter.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace lumivel::x11 {
+
+namespace {
+
+constexpr std::size_t kPutImageHeaderBytes = 24;
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
+  for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+    if (it.data->root == root) return it.data;
+  return nullptr;
+}
+
+const xcb_visualtype_t* FindVisual(const xcb_screen_t& screen, xcb_visualid_t id) {
+  for (auto d = xcb_screen_allowed_depths_iterator(&screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == id) return v.data;
+  return nullptr;
+}
+
+bool ThirtyTwoBitPixels(xcb_connection_t* c, std::uint8_t depth) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
+  return false;
+}
+
+bool SharedMemoryWanted(xcb_connection_t* c) {
+  const char* no_shm = std::getenv("LUMIVEL_NO_SHM");
+  if (no_shm && *no_shm) return false;
+  // A request of an extension that the server lacks would close the connection.
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  if (!extension || !extension->present) return false;
+  xcb_shm_query_version_reply_t* reply =
+      xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+  std::free(reply);
+  return reply != nullptr;
+}
+
+}  // namespace
+
+// A segment the server attached: the canvas's pixels. It goes once the server
+// has read it for the last time.
+class XcbPresenter::SharedImage final : public CanvasMemory {
+ public:
+  SharedImage(XcbPresenter& owner, std::uint32_t* address, xcb_shm_seg_t segment)
+      : CanvasMemory(address), owner_(owner), segment_(segment) {}
+  ~SharedImage() override {
+    owner_.WaitForServer();
+    xcb_shm_detach(owner_.connection_, segment_);
+    xcb_flush(owner_.connection_);
+    shmdt(Pixels());
+  }
+  const XcbPresenter& Owner() const { return owner_; }
+  xcb_shm_seg_t Segment() const { return segment_; }
+
+ private:
+  void WaitForReaders() override { owner_.WaitForServer(); }
+
+  XcbPresenter& owner_;
+  xcb_shm_seg_t segment_;
+};
+
+std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_request_bytes) {
+  std::vector<PixelRect> pieces;
+  if (part.Empty()) return pieces;
+  const std::size_t room = max_request_bytes > kPutImageHeaderBytes + 4
+                               ? (max_request_bytes - kPutImageHeaderBytes) / 4
+                               : 1;  // pixels per request
+  const std::size_t row = std::size_t(part.Width());
+  if (row <= room) {
+    const int rows = int(std::min<std::size_t>(room / row, std::size_t(part.Height())));
+    for (int y = part.y0; y < part.y1; y += rows)
+      pieces.push_back({part.x0, y, part.x1, std::min(y + rows, part.y1)});
+    return pieces;
+  }
+  for (int y = part.y0; y < part.y1; ++y)
+    for (int x = part.x0; x < part.x1; x += int(room))
+      pieces.push_back({x, y, int(std::min<std::size_t>(std::size_t(x) + room, part.x1)), y + 1});
+  return pieces;
+}
+
+std::optional<std::string> UnfitVisual(xcb_connection_t* connection, xcb_window_t root,
+                                       xcb_visualid_t visual, int depth) {
+  const xcb_screen_t* screen = ScreenOfRoot(connection, root);
+  const xcb_visualtype_t* type = screen ? FindVisual(*screen, visual) : nullptr;
+  const bool fits = type && (depth == 24 || depth == 32) &&
+                    type->_class == XCB_VISUAL_CLASS_TRUE_COLOR && type->red_mask == 0xFF0000 &&
+                    type->green_mask == 0xFF00 && type->blue_mask == 0xFF &&
+                    ThirtyTwoBitPixels(connection, std::uint8_t(depth));
+  if (fits) return std::nullopt;
+  std::string what = "profondeur " + std::to_string(depth);
+  if (type) {
+    what += type->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? ", TrueColor" : ", pas TrueColor";
+    what += ", masques " + Hex(type->red_mask) + " " + Hex(type->green_mask) + " " +
+            Hex(type->blue_mask);
+  }
+  return what;
+}
+
+XcbPresenter::XcbPresenter(xcb_connection_t* connection)
+    : connection_(connection),
+      max_request_bytes_(std::size_t(xcb_get_maximum_request_length(connection)) * 4),
+      shm_available_(SharedMemoryWanted(connection)) {}
+
+XcbPresenter::~XcbPresenter() {
+  WaitForServer();
+  if (gc_) xcb_free_gc(connection_, gc_);
+  xcb_flush(connection_);
+}
+
+void XcbPresenter::SetWindow(xcb_window_t window, std::uint8_t depth) {
+  if (gc_) xcb_free_gc(connection_, gc_);
+  window_ = window;
+  depth_ = depth;
+  gc_ = xcb_generate_id(connection_);
+  const std::uint32_t no_exposures = 0;
+  xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+}
+
+bool XcbPresenter::SetWindowIfFit(xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      connection_, xcb_get_window_attributes(connection_, window), nullptr);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+  const bool fits = attributes && geometry &&
+                    !UnfitVisual(connection_, geometry->root, attributes->visual, geometry->depth);
+  if (fits) SetWindow(window, geometry->depth);
+  std::free(attributes);
+  std::free(geometry);
+  return fits;
+}
+
+std::unique_ptr<CanvasMemory> XcbPresenter::MakeCanvasMemory(int width_px, int height_px) {
+  if (!shm_available_) return nullptr;
+  const std::size_t bytes = std::size_t(width_px) * std::size_t(height_px) * 4;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* address = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    shm_available_ = false;
+    return nullptr;
+  }
+  const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+  xcb_generic_error_t* refused = xcb_request_check(
+      connection_, xcb_shm_attach_checked(connection_, segment, std::uint32_t(id), 1));
+  // Both sides have it now (or never will): it goes when both let it go.
+  shmctl(id, IPC_RMID, nullptr);
+  if (refused) {
+    // A server on another machine: PutImage from now on.
+    std::free(refused);
+    shmdt(address);
+    shm_available_ = false;
+    return nullptr;
+  }
+  return std::make_unique<SharedImage>(*this, static_cast<std::uint32_t*>(address), segment);
+}
+
+void XcbPresenter::Put(const Canvas& canvas, const PixelRegion& region, const PixelRect& clip) {
+  if (!window_) return;
+  const PixelRegion parts =
+      region.Clipped(clip.Intersect({0, 0, canvas.WidthPixels(), canvas.HeightPixels()}));
+  if (parts.Empty()) return;
+  auto* shared = dynamic_cast<SharedImage*>(canvas.Memory());
+  if (shared && &shared->Owner() == this) {
+    PutShared(*shared, canvas, parts);
+  } else {
+    for (const PixelRect& part : parts) PutByRequests(canvas, part);
+  }
+  xcb_flush(connection_);
+}
+
+void XcbPresenter::PutShared(SharedImage& image, const Canvas& canvas, const PixelRegion& region) {
+  for (const PixelRect& part : region) {
+    xcb_shm_put_image(connection_, window_, gc_, std::uint16_t(canvas.WidthPixels()),
+                      std::uint16_t(canvas.HeightPixels()), std::uint16_t(part.x0),
+                      std::uint16_t(part.y0), std::uint16_t(part.Width()),
+                      std::uint16_t(part.Height()), std::int16_t(part.x0), std::int16_t(part.y0),
+                      depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, image.Segment(), 0);
+  }
+  // Its reply comes once the server has read the image: the canvas's next
+  // write waits for it. An earlier one is answered before it.
+  if (in_flight_) xcb_discard_reply(connection_, in_flight_->sequence);
+  in_flight_ = xcb_get_input_focus(connection_);
+  image.MarkRead();
+}
+
+void XcbPresenter::PutByRequests(const Canvas& canvas, const PixelRect& part) {
+  const bool whole_rows = part.x0 == 0 && part.x1 == canvas.WidthPixels();
+  for (const PixelRect& piece : PutImagePieces(part, max_request_bytes_)) {
+    const std::size_t row = std::size_t(piece.Width());
+    const std::uint32_t* data = canvas.Row(piece.y0) + piece.x0;
+    if (!whole_rows) {
+      staging_.resize(row * std::size_t(piece.Height()));
+      for (int y = piece.y0; y < piece.y1; ++y)
+        std::memcpy(staging_.data() + std::size_t(y - piece.y0) * row, canvas.Row(y) + piece.x0,
+                    row * 4);
+      data = staging_.data();
+    }
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, std::uint16_t(row),
+                  std::uint16_t(piece.Height()), std::int16_t(piece.x0), std::int16_t(piece.y0), 0,
+                  depth_, std::uint32_t(row * std::size_t(piece.Height()) * 4),
+                  reinterpret_cast<const std::uint8_t*>(data));
+  }
+}
+
+void XcbPresenter::WaitForServer() {
+  if (!in_flight_) return;
+  std::free(xcb_get_input_focus_reply(connection_, *in_flight_, nullptr));
+  in_flight_.reset();
+}
+
+}  // namespace lumivel::x11

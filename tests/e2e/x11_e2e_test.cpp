@@ -1,0 +1,126 @@
+// The show on X without a toolkit: the user's input in the middle of a long
+// transition takes the show off the screen at once, and Qt starts only where
+// a box must be shown.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/hack_fixture.h"
+
+namespace lumivel::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kBlue = 0x3060F0;
+constexpr const char* kShowWindow = "^Lumivel - diaporama$";
+
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+const Display& Shared() { return XServer::Get().screen(); }
+
+// Whether Qt's X platform is loaded in the process: Qt loads it when its
+// application is made, and only then.
+bool QtStarted(int pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find("libqxcb") != std::string::npos;
+}
+
+// Takes screenshots until the pixel has that colour; false after `seconds`.
+bool WaitForPixel(int x, int y, std::uint32_t rgb, double seconds) {
+  const Clock::time_point start = Clock::now();
+  while (SecondsSince(start) < seconds) {
+    const Shot shot = ScreenshotOf(Shared());
+    if (shot.width > 0 && shot.Pixel(x, y) == (0xFF000000u | rgb)) return true;
+    Sleep(0.02);
+  }
+  return false;
+}
+
+struct Input {
+  const char* name;
+  void (*apply)();
+};
+
+void PrintTo(const Input& i, std::ostream* os) { *os << i.name; }
+
+const Input kInputs[] = {
+    {"key", [] { Key("a"); }},
+    {"left_click", [] { Click(1); }},
+    {"right_click", [] { Click(3); }},
+};
+
+class InputInASlide : public ::testing::TestWithParam<Input> {};
+
+// The slowest slide takes 4 s across the screen: the show window is gone from
+// the screen within a frame or two of the input, not when the slide ends.
+TEST_P(InputInASlide, TakesTheShowOffTheScreenAtOnce) {
+  Program program;
+  PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
+  program.Start({"/s"});
+  ASSERT_TRUE(WaitForWindow(kShowWindow, 10).has_value());
+  ASSERT_TRUE(WaitForPixel(1023, 384, kBlue, 15)) << "the slide did not start";
+  Sleep(0.5);
+  ASSERT_NE(Screenshot().Pixel(512, 384), 0xFF000000u | kBlue) << "the slide is still on its way";
+  const Clock::time_point sent = Clock::now();
+  GetParam().apply();
+  while (!FindWindows(kShowWindow).empty() && SecondsSince(sent) < 5) Sleep(0.002);
+  const double gone = SecondsSince(sent);
+  std::printf("[ figure ] %s: the show window off the screen %.1f ms after the input, in the "
+              "middle of a slide\n",
+              GetParam().name, gone * 1000);
+  EXPECT_LT(gone, 1.0);
+  EXPECT_EQ(program.Wait(5), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowOnX, InputInASlide, ::testing::ValuesIn(kInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's application is made for a message box only: not for the show, not for
+// hack mode, and then for the box that tells of a picture gone.
+TEST(QtOnX, StartsOnlyForAMessageBox) {
+  {
+    Program program;
+    PrepareHack(program, 10000, 1, 2000, {{"a.bmp", 64, 48, kBlue}});
+    program.Start({"/s"});
+    ASSERT_TRUE(WaitForWindow(kShowWindow, 10).has_value());
+    ASSERT_TRUE(WaitForPixel(512, 384, kBlue, 15));
+    EXPECT_FALSE(QtStarted(program.pid())) << "the show";
+    Key("a");
+    EXPECT_EQ(program.Wait(10), 0);
+  }
+  {
+    Program program;
+    PrepareHack(program, 10000, 1, 2000, {{"a.bmp", 64, 48, kBlue}});
+    program.Start({"--root"});
+    ASSERT_TRUE(WaitForPixel(512, 384, kBlue, 15)) << program.ErrorOutput();
+    EXPECT_FALSE(QtStarted(program.pid())) << "hack mode";
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(5), 0);
+  }
+  Program program;
+  PrepareHack(program, 1500, 0, 10000, {{"a.bmp", 64, 48, kBlue}, {"b.bmp", 64, 48, kBlue}});
+  program.Start({"/s"});
+  ASSERT_TRUE(WaitForWindow(kShowWindow, 10).has_value());
+  EXPECT_FALSE(QtStarted(program.pid()));
+  std::filesystem::remove(program.PictureFolder() + "/b.bmp");
+  const auto box = WaitForWindow("^Affichage$", 15);
+  ASSERT_TRUE(box.has_value()) << "no box";
+  EXPECT_TRUE(QtStarted(program.pid())) << "the box";
+  Key("Return", *box);
+  EXPECT_EQ(program.Wait(10), 2);
+}
+
+}  // namespace
+}  // namespace lumivel::e2e
