@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/time/steady_clock.h"
 #include "platform/x11/x_display.h"
 #include "platform/x11/x_host_screen.h"
-#include "platform/time/steady_clock.h"
 #include "tests/support/show_fixture.h"
 #include "transitions/transition_table.h"
 
