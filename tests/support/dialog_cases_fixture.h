@@ -216,9 +216,9 @@ inline const std::vector<KeysCase> kKeysCases = {
       {nullptr, DialogKey::PageUp},
       {nullptr, DialogKey::AltO}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-    {"Enter in the transition list",
+    {"Enter in the transition list",  // End: the last entry, Random
      {{"transition_list", DialogKey::End}, {nullptr, DialogKey::Return}},
-     " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
+     " 1000 \r\nC:\\Windows\\\r\n" + std::to_string(kRandomTransition) + "\r\n 10000 \r\n"},
     {"Enter in the file list",
      {{"file_list", DialogKey::Down}, {nullptr, DialogKey::Return}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
