@@ -9,6 +9,7 @@
 #include "platform/display/dispatch.h"
 #include "settings/settings.h"
 #include "settings/settings_dialog.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
@@ -41,7 +42,7 @@ void StartUp(Platform& platform, RunMode mode, ShowWindow& show, const StartSett
   const SettingsPlaces& places = start.places;
   const SettingsRead& read = start.read;
   if (mode == RunMode::Configure) {
-    RunConfigureMode(platform, read.settings, read.folder);
+    RunConfigureMode(platform, read.settings, TransitionListEntries(), read.folder);
     EndProgram(kExitNormal);
   }
   if (!read.folder) {
@@ -49,7 +50,7 @@ void StartUp(Platform& platform, RunMode mode, ShowWindow& show, const StartSett
     platform.messages.ShowErrorMessage("Le paramétrage n'a pas été effectué", "Lumivel");
     EndProgram(kExitReportedProblem);
   }
-  show.Load(read.settings, places.program_folder);
+  show.Load(read.settings);
 }
 
 // The modes that end before the display: nothing for the others.

@@ -49,8 +49,8 @@ struct Stage {
   ScreenSize size;
   Canvas canvas;
   PicturePtr full, half, ground;
-  Single ScreenWidthTwips() const { return canvas.WidthTwips(); }
-  Single ScreenHeightTwips() const { return canvas.HeightTwips(); }
+  Float32 ScreenWidthTwips() const { return canvas.WidthTwips(); }
+  Float32 ScreenHeightTwips() const { return canvas.HeightTwips(); }
 };
 
 Stage& StageFor(ScreenSize s) {
@@ -119,9 +119,9 @@ std::vector<Case> Cases() {
     for (int y = r.y0; y < r.y1; ++y)
       std::memset(p + std::size_t(y) * s.size.w + r.x0, 0x05, std::size_t(r.Width()) * 4);
   };
-  const Single dx = kStepPixels * kTwipsPerPixel;
-  const Single dy = kStepPixels * kTwipsPerPixel;
-  const Single g = (kStepPixels + 1) * kTwipsPerPixel;
+  const Float32 dx = kStepPixels * kTwipsPerPixel;
+  const Float32 dy = kStepPixels * kTwipsPerPixel;
+  const Float32 g = (kStepPixels + 1) * kTwipsPerPixel;
   return {
       {"copy, picture of the screen's size", "memcpy",
        [](Stage& s) { s.canvas.DrawPicture(*s.full, 0, 0); }, memcpy_of(&Stage::full)},
@@ -140,14 +140,14 @@ std::vector<Case> Cases() {
        memcpy_of(&Stage::full)},
       {"stretched band SW+Dx by Dy (diagonal slide)", "memset",
        [=](Stage& s) {
-         const Single x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
+         const Float32 x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
          s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - dx, y - g, s.ScreenWidthTwips() + dx,
                               dy, 0, 0, s.ScreenWidthTwips(), dy);
        },
        memset_of},
       {"stretched band Dx by SH+Dy (diagonal slide)", "memset",
        [=](Stage& s) {
-         const Single x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
+         const Float32 x = s.ScreenWidthTwips() / 3, y = s.ScreenHeightTwips() / 3;
          s.canvas.DrawPicture(*s.canvas.BlankPicture(), x - g, y - dy, dx,
                               s.ScreenHeightTwips() + dy, 0, 0, dx, s.ScreenHeightTwips());
        },
@@ -170,7 +170,7 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel column, copy", "plain loop",
        [](Stage& s) {
-         const Single x = s.ScreenWidthTwips() / 2;
+         const Float32 x = s.ScreenWidthTwips() / 2;
          s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.ScreenHeightTwips(), x, 0,
                               kTwipsPerPixel, s.ScreenHeightTwips());
        },
@@ -180,7 +180,7 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel column, SRCERASE", "plain loop",
        [](Stage& s) {
-         const Single x = s.ScreenWidthTwips() / 2;
+         const Float32 x = s.ScreenWidthTwips() / 2;
          s.canvas.DrawPicture(*s.full, x, 0, kTwipsPerPixel, s.ScreenHeightTwips(), x, 0,
                               kTwipsPerPixel, s.ScreenHeightTwips(), RasterOp::SrcErase);
        },
@@ -191,7 +191,7 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel row, copy", "plain loop",
        [](Stage& s) {
-         const Single y = s.ScreenHeightTwips() / 2;
+         const Float32 y = s.ScreenHeightTwips() / 2;
          s.canvas.DrawPicture(*s.full, 0, y, s.ScreenWidthTwips(), kTwipsPerPixel, 0, y,
                               s.ScreenWidthTwips(), kTwipsPerPixel);
        },
@@ -201,7 +201,7 @@ std::vector<Case> Cases() {
        }},
       {"one-pixel row, SRCERASE", "plain loop",
        [](Stage& s) {
-         const Single y = s.ScreenHeightTwips() / 2;
+         const Float32 y = s.ScreenHeightTwips() / 2;
          s.canvas.DrawPicture(*s.full, 0, y, s.ScreenWidthTwips(), kTwipsPerPixel, 0, y,
                               s.ScreenWidthTwips(), kTwipsPerPixel, RasterOp::SrcErase);
        },

@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "platform/time/steady_clock.h"
 #include "platform/x11/x_display.h"
 #include "platform/x11/x_host_screen.h"
-#include "platform/time/steady_clock.h"
 #include "tests/support/show_fixture.h"
-#include "transitions/transitions.h"
+#include "transitions/transition_table.h"
 
 extern char** environ;
 
@@ -50,21 +50,12 @@ constexpr int kRuns = 5;
 constexpr double kSlowestFrameTarget = 1.15;  // against memcpy of the pixels it changes
 constexpr double kSlideFrameTarget = 1.4;     // mean, against memcpy of a whole frame
 
-const char* const kTypeNames[] = {
-    "",
-    "1 right to left",
-    "2 left to right",
-    "3 bottom to top",
-    "4 top to bottom",
-    "5 diagonal left",
-    "6 diagonal right",
-    "7 vertical blinds",
-    "8 horizontal blinds",
-    "9 closing curtain, vertical",
-    "10 closing curtain, horizontal",
-    "11 opening curtain, vertical",
-    "12 opening curtain, horizontal",
-};
+constexpr Int16 kRightToLeft = 1;
+
+// "7 vertical blinds"
+std::string TypeName(int type) {
+  return std::to_string(type) + " " + std::string(FindTransitionType(Int16(type))->description);
+}
 
 struct ScreenSize {
   int w, h;
@@ -315,7 +306,7 @@ class Bench {
     show.canvas.ClearCanvas();
     if (exit) {
       show_.Incoming(picture);  // places it as the cycle did when it came in
-      show_.PutOnScreen(picture, show.picture_left, show.picture_top);
+      show_.PutOnScreen(picture, show_.cycle.picture_left, show_.cycle.picture_top);
       show.incoming.SetPicture(test::PatternPicture(8, 8, 13));
     } else {
       show_.Incoming(picture);
@@ -329,9 +320,9 @@ class Bench {
     wall_start_ = WallSeconds();
     timing_ = true;
     if (exit) {
-      ExitTransition(show, Int16(type));
+      ExitTransition(show, show_.cycle, Int16(type));
     } else {
-      EntryTransition(show, Int16(type));
+      EntryTransition(show, show_.cycle, Int16(type));
     }
     // Draws after the last presentation make one more frame.
     if (!show.canvas.Changed().Empty()) show.screen.Present(show.canvas);
@@ -358,7 +349,7 @@ double PacedRate(TimedScreen& screen, ScreenSize size) {
   show.SetCycleValues(10000);
   show.Incoming(test::PatternPicture(size.w, size.h, 14));
   show.show.output = &show.show.canvas_output;
-  EntryTransition(show.show, Int16(TransitionType::RightToLeft));
+  EntryTransition(show.show, show.cycle, kRightToLeft);
   screen.on_present = nullptr;
   if (at.size() < 3) return 0;
   return double(at.size() - 1) / (at.back() - at.front()) / screen.RefreshHz();
@@ -384,8 +375,7 @@ std::string Ms(double seconds) {
 }
 
 std::string Routine(const Result& r) {
-  return std::string(kTypeNames[r.type]) + (r.exit ? ", exit" : ", entry") + ", picture of " +
-         r.picture;
+  return TypeName(r.type) + (r.exit ? ", exit" : ", entry") + ", picture of " + r.picture;
 }
 
 struct Options {
@@ -422,7 +412,7 @@ void PrintTable(const std::vector<Result>& results, const std::vector<double>& f
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Result& r : results) {
     std::printf("| %s | %s | %s | %s | %zu | %s | %s | %s | %s | %lld in %d | %s | %.2fx |\n",
-                kTypeNames[r.type], r.exit ? "exit" : "entry", r.size.Name().c_str(),
+                TypeName(r.type).c_str(), r.exit ? "exit" : "entry", r.size.Name().c_str(),
                 r.picture.c_str(), r.frames, Ms(r.mean_cpu).c_str(), Ms(r.max_cpu).c_str(),
                 Ms(r.max_wall).c_str(), Ms(r.server_cpu).c_str(),
                 static_cast<long long>(r.slowest_changed.Area()), r.slowest_changed.Count(),
@@ -466,7 +456,8 @@ std::vector<bench::SummaryRow> SummaryRows(const std::vector<Result>& results, d
                     "<= 1.40x", bench::Met(ratio <= kSlideFrameTarget)});
   }
   if (paced > 0) {
-    rows.push_back({"transition", "1 right to left, entry, on the real clock: frames a second",
+    rows.push_back({"transition",
+                    TypeName(kRightToLeft) + ", entry, on the real clock: frames a second",
                     "3840x2160", bench::Ratio(paced) + " of the refresh", "60 Hz",
                     bench::Ratio(paced), "1.00x", bench::Met(paced > 0.99 && paced < 1.01)});
   }
@@ -519,7 +510,8 @@ int main(int argc, char** argv) {
                                     : "no MIT-SHM: PutImage requests");
     {
       Bench bench(size, screen, server ? server->Pid() : -1);
-      for (int type = 1; type <= 12; ++type) {
+      for (const TransitionType& row : kTransitionTypes) {
+        const int type = row.number;
         if (options.only_type && type != options.only_type) continue;
         if (options.smoke && type != 1 && type != 7 && type != 9) continue;
         for (const bool exit : {true, false}) {
@@ -529,9 +521,9 @@ int main(int argc, char** argv) {
             std::printf(
                 "%-32s %-5s %-9s %-17s %4zu frames: CPU mean %6s max %6s ms, wall max %6s ms, "
                 "X server %6s ms; memcpy of the slowest's pixels %6s ms\n",
-                kTypeNames[type], exit ? "exit" : "entry", size.Name().c_str(), r.picture.c_str(),
-                r.frames, Ms(r.mean_cpu).c_str(), Ms(r.max_cpu).c_str(), Ms(r.max_wall).c_str(),
-                Ms(r.server_cpu).c_str(), Ms(r.memcpy_changed).c_str());
+                TypeName(type).c_str(), exit ? "exit" : "entry", size.Name().c_str(),
+                r.picture.c_str(), r.frames, Ms(r.mean_cpu).c_str(), Ms(r.max_cpu).c_str(),
+                Ms(r.max_wall).c_str(), Ms(r.server_cpu).c_str(), Ms(r.memcpy_changed).c_str());
             std::fflush(stdout);
           }
         }

@@ -11,7 +11,7 @@ function(lumivel_target_defaults target)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
                                              CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${LUMIVEL_WERROR}>:-Werror>)
-  # GCC leaves float-cast-overflow out of "undefined": a Single turned into a
+  # GCC leaves float-cast-overflow out of "undefined": a Float32 turned into a
   # whole number out of its range is undefined behaviour all the same.
   set(sanitizers address,undefined,float-cast-overflow)
   if(LUMIVEL_SANITIZE)

@@ -1,8 +1,6 @@
 #include "settings/settings_dialog.h"
 
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -11,24 +9,6 @@
 namespace lumivel {
 
 namespace {
-
-// The entries of transition_list; an entry's index is the TransitionType it stands for.
-constexpr const char* kTransitionNames[] = {
-    "Aucune",
-    "Droite à gauche",
-    "Gauche à droite",
-    "Bas en haut",
-    "Haut en bas",
-    "Diagonale gauche",
-    "Diagonale droite",
-    "Store vertical",
-    "Store horizontal",
-    "Rideau fermant vertical",
-    "Rideau fermant horizontal",
-    "Rideau ouvrant vertical",
-    "Rideau ouvrant horizontal",
-    "Aléatoire",
-};
 
 std::unique_ptr<DialogForm> MakeForm(Platform& platform) {
   if (!platform.dialogs) {
@@ -39,13 +19,8 @@ std::unique_ptr<DialogForm> MakeForm(Platform& platform) {
 
 }  // namespace
 
-std::string_view TransitionListEntry(Int16 setting) {
-  if (setting < 0 || setting >= Int16(std::size(kTransitionNames)))
-    throw std::out_of_range("no transition setting " + std::to_string(setting));
-  return kTransitionNames[setting];
-}
-
 SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings,
+                               std::vector<std::string> transition_entries,
                                std::optional<std::string> read_from)
     : form_(MakeForm(platform)),
       slow_caption(form_->AddLabel("slow_caption", nullptr, {180, 300, 855, 255})),
@@ -70,6 +45,7 @@ SettingsDialog::SettingsDialog(Platform& platform, const Settings& settings,
       cancel_button(form_->AddButton("cancel_button", nullptr, {5220, 5280, 1275, 375})),
       platform_(platform),
       settings_(settings),
+      transition_entries_(std::move(transition_entries)),
       read_from_(std::move(read_from)) {
   form_->SetCaption("Paramètres");
   form_->SetClientSize(6750, 5850);
@@ -111,7 +87,7 @@ void SettingsDialog::Load() {
   display_speed_bar.SetValue(ToInt16(11.0 - double(settings_.display_interval_ms) / 1000.0));
   animation_speed_bar.SetValue(ToInt16(11.0 - double(settings_.animation_delay) / 2000.0));
 
-  for (const char* name : kTransitionNames) transition_list.AddItem(name);
+  for (const std::string& entry : transition_entries_) transition_list.AddItem(entry);
   transition_list.SetListIndex(settings_.transition_setting);
 
   try {
@@ -169,8 +145,9 @@ void SettingsDialog::OnCancel() { form_->Close(); }
 void SettingsDialog::Show() { form_->ShowModal(); }
 
 void RunConfigureMode(Platform& platform, const Settings& settings,
+                      std::vector<std::string> transition_entries,
                       const std::optional<std::string>& read_from) {
-  SettingsDialog form(platform, settings, read_from);
+  SettingsDialog form(platform, settings, std::move(transition_entries), read_from);
   form.Load();
   form.Show();
 }

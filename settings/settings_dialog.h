@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/dialog/dialog.h"
 #include "platform/platform.h"
@@ -15,7 +15,8 @@ namespace lumivel {
 
 // Shows the settings and writes them to "Lumivel.par" on OK, into the folder
 // they were read from (see SettingsFolderToWrite). The settings in memory are
-// never changed.
+// never changed. The transition list shows the entries it is given, entry i
+// for setting i: the transitions' own names, which the program hands it.
 class SettingsDialog {
  private:
   // Declared first: the controls below are made by it, in this order.
@@ -23,6 +24,7 @@ class SettingsDialog {
 
  public:
   SettingsDialog(Platform& platform, const Settings& settings,
+                 std::vector<std::string> transition_entries,
                  std::optional<std::string> read_from = std::nullopt);
 
   void Load();
@@ -56,16 +58,14 @@ class SettingsDialog {
 
   Platform& platform_;
   const Settings& settings_;
+  std::vector<std::string> transition_entries_;
   std::optional<std::string> read_from_;  // the folder whose file the settings came from
 };
-
-// The entry of transition_list that stands for a transition setting, from 0
-// ("Aucune") to 13 ("Aléatoire"); the names of the types are what the user knows them by.
-std::string_view TransitionListEntry(Int16 setting);
 
 // Configure mode: SettingsDialog is loaded and shown modal. Without a dialog
 // toolkit this is a run-time error.
 void RunConfigureMode(Platform& platform, const Settings& settings,
+                      std::vector<std::string> transition_entries,
                       const std::optional<std::string>& read_from = std::nullopt);
 
 }  // namespace lumivel

@@ -4,34 +4,31 @@
 #include <utility>
 
 #include "show/show_window.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
 namespace {
 
 Placement PlacedByTheCycle(int w, int h, const ShowGeometry& g) {
-  const Int16 step = std::max<Int16>(StepPixelsFor(g.animation_delay), 1);
-  const Single screen_w = Single(g.screen_w_px) * kTwipsPerPixel;
-  const Single screen_h = Single(g.screen_h_px) * kTwipsPerPixel;
-  return {w,
-          h,
-          CentredOrigin(screen_w, Single(w) * kTwipsPerPixel),
-          CentredOrigin(screen_h, Single(h) * kTwipsPerPixel),
-          g.screen_w_px,
-          g.screen_h_px,
-          step};
+  const Cycle pace = PaceFor(g.animation_delay);
+  const Float32 screen_w = Float32(g.screen_w_px) * kTwipsPerPixel;
+  const Float32 screen_h = Float32(g.screen_h_px) * kTwipsPerPixel;
+  const Cycle cycle = CentredCycle(pace, screen_w, screen_h, Float32(w) * kTwipsPerPixel,
+                                   Float32(h) * kTwipsPerPixel);
+  return {w, h, g.screen_w_px, g.screen_h_px, cycle};
 }
 
-Placement PlacedNow(const Stage& stage, const Picture& picture) {
-  return {picture.WidthPixels(), picture.HeightPixels(),     stage.picture_left,
-          stage.picture_top,     stage.screen.WidthPixels(), stage.screen.HeightPixels(),
-          stage.step_pixels};
+Placement PlacedNow(const Stage& stage, const Cycle& cycle, const Picture& picture) {
+  return {picture.WidthPixels(), picture.HeightPixels(), stage.screen.WidthPixels(),
+          stage.screen.HeightPixels(), cycle};
 }
 
 }  // namespace
 
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
-                                             bool first_picture, std::shared_ptr<KeptReads> reads) {
+                                             bool first_picture,
+                                             std::shared_ptr<ReadsCache> reads) {
   return [setting, geometry, first_picture, reads = std::move(reads)](int w, int h) {
     // A screen not known yet tells nothing of what it will show.
     if (geometry.screen_w_px <= 0 || geometry.screen_h_px <= 0)
@@ -43,24 +40,25 @@ PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& 
       return std::vector<PixelRect>{{0, 0, w, h}};  // the cycle will tell
     }
     PixelRect parts = reads->Entry(setting, at);
-    if (!first_picture && setting != Int16(TransitionType::Random))
+    if (!first_picture && setting != kRandomTransition)
       parts = parts.Union(reads->Exit(setting, at));
     return std::vector<PixelRect>{parts};
   };
 }
 
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptReads& reads) {
+void DecodeForEntry(Stage& stage, const Cycle& cycle, Int16 type, PicturePrefetcher& pictures,
+                    ReadsCache& reads) {
   const PicturePtr& picture = stage.incoming.Picture();
   if (!picture || picture->Whole()) return;
-  const Placement at = PlacedNow(stage, *picture);
+  const Placement at = PlacedNow(stage, cycle, *picture);
   picture->DecodeParts({reads.Entry(type, at)});
   pictures.DecodeLater(picture, {reads.Exit(type, at)});
 }
 
-void DecodeForExit(Stage& stage, Int16 type, KeptReads& reads) {
+void DecodeForExit(Stage& stage, const Cycle& cycle, Int16 type, ReadsCache& reads) {
   const PicturePtr& picture = stage.on_screen.Picture();
   if (!picture || picture->Whole()) return;
-  picture->DecodeParts({reads.Exit(type, PlacedNow(stage, *picture))});
+  picture->DecodeParts({reads.Exit(type, PlacedNow(stage, cycle, *picture))});
 }
 
 }  // namespace lumivel

@@ -7,6 +7,7 @@
 
 #include "platform/pictures/picture_file.h"
 #include "platform/pictures/picture_prefetch.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
 #include "transitions/reads.h"
 
@@ -26,14 +27,16 @@ struct ShowGeometry {
 // in the same pass. Computed on the decode's worker from these values and
 // `reads` alone; the whole picture where the screen's size is not known yet.
 PictureDecoder::FirstParts PartsDecodedAhead(Int16 setting, const ShowGeometry& geometry,
-                                             bool first_picture, std::shared_ptr<KeptReads> reads);
+                                             bool first_picture, std::shared_ptr<ReadsCache> reads);
 
-// Before the entry of `type` draws the picture in incoming, placed by the
-// cycle: decodes what it reads and is not decoded yet, and starts decoding
-// on a worker what the exit of the same type will read.
-void DecodeForEntry(Stage& stage, Int16 type, PicturePrefetcher& pictures, KeptReads& reads);
-// Before the exit of `type` draws the picture in on_screen: decodes what it
-// reads, waiting for DecodeForEntry's worker where it is still at it.
-void DecodeForExit(Stage& stage, Int16 type, KeptReads& reads);
+// Before the entry of `type` draws the picture in incoming with `cycle`:
+// decodes what it reads and is not decoded yet, and starts decoding on a
+// worker what the exit of the same type will read.
+void DecodeForEntry(Stage& stage, const Cycle& cycle, Int16 type, PicturePrefetcher& pictures,
+                    ReadsCache& reads);
+// Before the exit of `type` draws the picture in on_screen with `cycle`:
+// decodes what it reads, waiting for DecodeForEntry's worker where it is
+// still at it.
+void DecodeForExit(Stage& stage, const Cycle& cycle, Int16 type, ReadsCache& reads);
 
 }  // namespace lumivel

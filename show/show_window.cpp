@@ -9,13 +9,11 @@
 
 #include "platform/base/errors.h"
 #include "show/picture_parts.h"
-#include "transitions/transitions.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
 namespace {
-
-bool HasRoutines(Int16 type) { return type >= 1 && type <= 12; }
 
 // How long start-up waits for the listing before the window shows: the time a
 // local folder or a sound share takes, not that of a stalled one.
@@ -25,14 +23,31 @@ constexpr int kQuickListingMs = 250;
 
 Int16 StepPixelsFor(Int16 animation_delay) {
   const Int16 span = Sub16(22000, animation_delay);
-  Single step = Single(span);
+  Float32 step = Float32(span);
   step = step / 1000.0f;
   step = step * 2.0f;
   return ToInt16(step);
 }
 
+Cycle PaceFor(Int16 animation_delay) {
+  Cycle pace;
+  pace.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
+  pace.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
+  // A delay of 21750 or more would give no movement at all: the slowest slide instead.
+  pace.step_pixels = std::max<Int16>(StepPixelsFor(animation_delay), 1);
+  pace.animation_delay = animation_delay;
+  return pace;
+}
+
 Int32 CentredOrigin(double screen, double size) {
   return std::max<Int32>(ToInt32((screen - size) / 2), 0);
+}
+
+Cycle CentredCycle(const Cycle& pace, Float32 screen_w, Float32 screen_h, Float32 picture_w,
+                   Float32 picture_h) {
+  const Int32 top = CentredOrigin(screen_h, picture_h);
+  const Int32 left = CentredOrigin(screen_w, picture_w);
+  return PlacedAt(pace, left, top, screen_w, screen_h);
 }
 
 ShowWindow::ShowWindow(Platform& platform)
@@ -42,7 +57,7 @@ ShowWindow::ShowWindow(Platform& platform)
       platform_(platform) {}
 
 std::string ShowWindow::PicturePath(Int16 index) const {
-  return settings.picture_folder + stage.picture_names[std::size_t(index - 1)];
+  return settings.picture_folder + picture_names[std::size_t(index - 1)];
 }
 
 void ShowWindow::Report(const std::string& text, const std::string& title) {
@@ -68,17 +83,16 @@ void ShowWindow::StartListing(const Settings& from_file) {
   });
 }
 
-void ShowWindow::Load(const Settings& from_file, const std::string& program_folder) {
+void ShowWindow::Load(const Settings& from_file) {
   if (!listing_started_) StartListing(from_file);
   settings = from_file;
-  stage.program_folder = program_folder;
   platform_.events.AwaitWork(kQuickListingMs);
   if (listing_.valid() && listing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
     TakeListing();
 
   platform_.random.SeedFromTimeOfDay();
-  stage.picture_index = 1;
-  stage.current_transition = 0;
+  picture_index = 1;
+  current_transition = kNoTransition;
 
   for (PictureHolder* holder : {&stage.blank_beside, &stage.blank_above_below, &stage.on_screen}) {
     holder->SetLeft(stage.ScreenWidthTwips());
@@ -121,10 +135,10 @@ void ShowWindow::TakeListing() {
   Listing listing = listing_.get();
   if (listing.error) std::rethrow_exception(listing.error);
   for (std::string& name : listing.names) {
-    stage.picture_count = Add16(stage.picture_count, 1);
-    stage.picture_names.push_back(std::move(name));
+    picture_count = Add16(picture_count, 1);
+    picture_names.push_back(std::move(name));
   }
-  if (stage.picture_count < 1) {
+  if (picture_count < 1) {
     Report("Le répertoire " + settings.picture_folder + " ne contient pas d'images", "Lumivel");
   }
   if (!std::exchange(first_decode_started_, true))
@@ -153,31 +167,26 @@ std::optional<std::string> ShowWindow::FindPictureStillThere(const std::string& 
   return found.front();
 }
 
-void ShowWindow::Place() {
-  stage.picture_top = CentredOrigin(stage.ScreenHeightTwips(), stage.incoming.Height());
-  stage.picture_left = CentredOrigin(stage.ScreenWidthTwips(), stage.incoming.Width());
+Cycle ShowWindow::Place(const Cycle& pace) const {
+  return CentredCycle(pace, stage.ScreenWidthTwips(), stage.ScreenHeightTwips(),
+                      stage.incoming.Width(), stage.incoming.Height());
 }
 
 void ShowWindow::ChooseTransition() {
   const Int16 setting = settings.transition_setting;
-  if (setting > 0 && setting == Int16(TransitionType::Random)) {
-    const Single r = platform_.random.NextSingle();
-    const Single pick = 12.0f * r + 1.0f;
-    stage.current_transition = Int16(std::clamp(FloorToInt32(pick), 1, 12));
+  if (setting > 0 && setting == kRandomTransition) {
+    const Float32 r = platform_.random.NextFloat32();
+    const Float32 pick = Float32(kTransitionTypeCount) * r + 1.0f;
+    current_transition = Int16(std::clamp<Int32>(FloorToInt32(pick), 1, kTransitionTypeCount));
   } else if (setting > 0) {
-    stage.current_transition = setting;
+    current_transition = setting;
   }
 }
 
 void ShowWindow::SlideCycle() {
   if (listing_.valid() || cycle_pending_) return;
   show_timer.SetInterval(settings.display_interval_ms);
-  stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
-  stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
-  // A delay of 21750 or more would give no movement at all: the slowest slide instead.
-  stage.step_pixels = std::max<Int16>(StepPixelsFor(settings.animation_delay), 1);
-  stage.step_pixels_plus_one = Add16(stage.step_pixels, 1);
-  stage.animation_delay = settings.animation_delay;
+  const Cycle pace = PaceFor(settings.animation_delay);
 
   stage.blank_beside.SetPicture(stage.canvas.BlankPicture());
   stage.blank_above_below.SetPicture(stage.canvas.BlankPicture());
@@ -185,8 +194,8 @@ void ShowWindow::SlideCycle() {
   stage.incoming.SetTop(stage.ScreenHeightTwips());
 
   cycle_pending_ = true;
-  const std::string& listed = stage.picture_names[std::size_t(stage.picture_index - 1)];
-  platform_.events.RunInBackground([this, folder = settings.picture_folder, listed] {
+  const std::string& listed = picture_names[std::size_t(picture_index - 1)];
+  platform_.events.RunInBackground([this, pace, folder = settings.picture_folder, listed] {
     std::optional<PicturePtr> picture;
     if (const std::optional<std::string> name = FindPictureStillThere(folder, listed)) {
       try {
@@ -197,11 +206,12 @@ void ShowWindow::SlideCycle() {
         if (FindPictureStillThere(folder, listed)) throw;
       }
     }
-    return [this, picture, listed] { FinishCycle(picture, listed); };
+    return [this, pace, picture, listed] { FinishCycle(pace, picture, listed); };
   });
 }
 
-void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std::string& listed) {
+void ShowWindow::FinishCycle(const Cycle& pace, const std::optional<PicturePtr>& picture,
+                             const std::string& listed) {
   cycle_pending_ = false;
   if (!picture) {
     const std::string& folder = settings.picture_folder;
@@ -209,33 +219,35 @@ void ShowWindow::FinishCycle(const std::optional<PicturePtr>& picture, const std
   }
   stage.incoming.SetPicture(*picture);
 
-  if (HasRoutines(stage.current_transition)) {
-    DecodeForExit(stage, stage.current_transition, *reads_);
-    ExitTransition(stage, stage.current_transition);
+  if (FindTransitionType(current_transition)) {
+    // The picture on screen leaves from where it came in, at this cycle's pace.
+    const Cycle leaving = PlacedAt(pace, placed.picture_left, placed.picture_top,
+                                   stage.ScreenWidthTwips(), stage.ScreenHeightTwips());
+    DecodeForExit(stage, leaving, current_transition, *reads_);
+    ExitTransition(stage, leaving, current_transition);
   }
 
-  Place();
+  placed = Place(pace);
   show_timer.Disable();
-  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ChooseTransition();
-  if (HasRoutines(stage.current_transition)) {
-    DecodeForEntry(stage, stage.current_transition, pictures, *reads_);
-    EntryTransition(stage, stage.current_transition);
+  if (FindTransitionType(current_transition)) {
+    DecodeForEntry(stage, placed, current_transition, pictures, *reads_);
+    EntryTransition(stage, placed, current_transition);
   }
 
   stage.on_screen.SetLeft(stage.ScreenWidthTwips());
   stage.on_screen.SetTop(stage.ScreenHeightTwips());
   stage.on_screen.SetPicture(stage.incoming.Picture());
   stage.DrawPicture(stage.blank_beside,
-                    Single(double(stage.picture_left) + stage.on_screen.Width()),
-                    Single(stage.picture_top));
+                    Float32(double(placed.picture_left) + stage.on_screen.Width()),
+                    Float32(placed.picture_top));
   stage.pacer.Present(stage.canvas);
   show_timer.Enable();
 
-  stage.picture_index = Add16(stage.picture_index, 1);
-  if (stage.picture_index > stage.picture_count) stage.picture_index = 1;
+  picture_index = Add16(picture_index, 1);
+  if (picture_index > picture_count) picture_index = 1;
   // The next picture decodes while this one stands still.
-  pictures.Prefetch(PicturePath(stage.picture_index), PartsAhead(false, ScreenSize()));
+  pictures.Prefetch(PicturePath(picture_index), PartsAhead(false, ScreenSize()));
 }
 
 }  // namespace lumivel

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/display/window.h"
 #include "platform/pictures/picture_prefetch.h"
 #include "platform/platform.h"
 #include "platform/time/timer.h"
-#include "platform/display/window.h"
 #include "settings/settings.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
 #include "transitions/reads.h"
 
@@ -34,7 +35,7 @@ class ShowWindow final : public WindowHandlers {
   // holders and the timer. Runs through RunHandler. A listing that comes back
   // at once tells a folder without pictures before the window shows, as it
   // always did; a later one tells it over the window, when it comes.
-  void Load(const Settings& from_file, const std::string& program_folder);
+  void Load(const Settings& from_file);
   void OnResize(int width_px, int height_px) override;
   void OnKeyUp() override { DisableAndClose(); }
   void OnMouseUp() override { DisableAndClose(); }
@@ -54,6 +55,14 @@ class ShowWindow final : public WindowHandlers {
   bool WorkRunning() const;
 
   Settings settings;
+  // The pictures the listing found: picture_names[0] is picture 1.
+  std::vector<std::string> picture_names;
+  Int16 picture_count = 0;
+  Int16 picture_index = 0;       // the picture the next cycle shows, from 1
+  Int16 current_transition = 0;  // the type of the last entry, and so of the next exit
+  // The cycle that placed the last picture: the one on screen once its entry
+  // has run, whose place its exit leaves from.
+  Cycle placed;
   Stage stage;
   ShowTimer show_timer;
   PicturePrefetcher pictures;
@@ -73,8 +82,10 @@ class ShowWindow final : public WindowHandlers {
                                                    const std::string& name) const;
   // The rest of the cycle, once the picture is loaded; the message and the end
   // where it was gone.
-  void FinishCycle(const std::optional<PicturePtr>& picture, const std::string& listed);
-  void Place();
+  void FinishCycle(const Cycle& pace, const std::optional<PicturePtr>& picture,
+                   const std::string& listed);
+  // The incoming picture's cycle at `pace`: centred on the screen.
+  Cycle Place(const Cycle& pace) const;
   void ChooseTransition();
   std::string PicturePath(Int16 index) const;
   // What the decode ahead decodes first of a picture larger than a screen of `screen`.
@@ -89,7 +100,7 @@ class ShowWindow final : public WindowHandlers {
 
   Platform& platform_;
   // What the transitions read, asked by the decode ahead on its worker too.
-  std::shared_ptr<KeptReads> reads_ = std::make_shared<KeptReads>();
+  std::shared_ptr<ReadsCache> reads_ = std::make_shared<ReadsCache>();
   bool listing_started_ = false;
   std::future<Listing> listing_;  // valid until taken
   bool first_decode_started_ = false;
@@ -100,8 +111,18 @@ class ShowWindow final : public WindowHandlers {
 // formed in 16 bits and single precision.
 Int16 StepPixelsFor(Int16 animation_delay);
 
+// The pace of every cycle of a show at this animation delay: one pixel in
+// twips, the step of a slide (StepPixelsFor, at least 1), the wait of a
+// wipe's pass. The place is each picture's own.
+Cycle PaceFor(Int16 animation_delay);
+
 // Where the slide cycle puts a picture of `size` twips on a screen of `screen`
 // twips: centred, nearest, and not before the screen's edge.
 Int32 CentredOrigin(double screen, double size);
+
+// The cycle of a picture of picture_w x picture_h twips on a screen of
+// screen_w x screen_h twips, at `pace`: centred, with the slope of its place.
+Cycle CentredCycle(const Cycle& pace, Float32 screen_w, Float32 screen_h, Float32 picture_w,
+                   Float32 picture_h);
 
 }  // namespace lumivel

@@ -4,25 +4,16 @@
 
 namespace lumivel {
 
-Single Stage::DiagonalRatioForPlace() const {
-  return Single((double(ScreenWidthTwips()) - picture_left) /
-                (double(ScreenHeightTwips()) - picture_top));
-}
-
-void Stage::DrawPicture(const PictureHolder& from, Single x, Single y) {
+void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y) {
   DrawPicture(from, x, y, from.Width(), from.Height(), 0, 0, from.Width(), from.Height());
 }
 
-void Stage::DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h,
-                        Single sx, Single sy, Single sw, Single sh, RasterOp op) {
+void Stage::DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                        Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op) {
   if (!from.Picture()) throw RuntimeError("Image incorrecte");
   output->DrawPicture(from, x, y, w, h, sx, sy, sw, sh, op);
 }
 
 void Stage::ClearCanvas() { output->ClearCanvas(); }
-
-void Stage::EndFrame() { output->EndFrame(); }
-
-void Stage::DelayLoop() { output->DelayLoop(animation_delay); }
 
 }  // namespace lumivel

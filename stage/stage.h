@@ -1,36 +1,15 @@
 #pragma once
-// The state of one show that the show window and the transitions share: the
-// canvas and its picture holders, the show window's module state and the
-// values of the current slide cycle. Everything lives here, so two shows can
-// run side by side.
-
-#include <string>
-#include <vector>
+// What one show draws with, shared by the show window and the transitions: the
+// screen, the canvas and its picture holders, and the pacer. Nothing of a show
+// lives outside its stage, so that two shows can run side by side.
 
 #include "platform/canvas/canvas.h"
-#include "platform/time/pacer.h"
-#include "platform/pictures/picture.h"
 #include "platform/display/screen.h"
+#include "platform/pictures/picture.h"
+#include "platform/time/pacer.h"
 #include "stage/stage_output.h"
 
 namespace lumivel {
-
-enum class TransitionType : Int16 {
-  None = 0,
-  RightToLeft = 1,
-  LeftToRight = 2,
-  BottomToTop = 3,
-  TopToBottom = 4,
-  DiagonalLeft = 5,
-  DiagonalRight = 6,
-  BlindsVertical = 7,
-  BlindsHorizontal = 8,
-  CurtainClosingVertical = 9,
-  CurtainClosingHorizontal = 10,
-  CurtainOpeningVertical = 11,
-  CurtainOpeningHorizontal = 12,
-  Random = 13,
-};
 
 struct Stage {
   Stage(Screen& screen, Clock& clock) : screen(screen), pacer(clock, screen), canvas(&screen) {}
@@ -46,41 +25,22 @@ struct Stage {
   PictureHolder blank_beside;       // the blank picture
   PictureHolder blank_above_below;  // the blank picture, for the blanks above and below
 
-  std::string program_folder;
-  std::vector<std::string> picture_names;  // picture_names[0] is the first name, index 1
-  Int16 picture_count = 0;
-  Int16 picture_index = 0;
-  Int16 current_transition = 0;  // TransitionType::None
-  Int32 picture_left = 0;
-  Int32 picture_top = 0;
-
-  // Values of one cycle.
-  Int32 twips_per_pixel_x = 0;
-  Int32 twips_per_pixel_y = 0;
-  Int16 step_pixels = 0;
-  Int16 step_pixels_plus_one = 0;
-  Single diagonal_ratio = 0;
-  Int16 animation_delay = 0;  // the iterations of a DelayLoop, from the settings
-
   // The screen's size in twips, read afresh at each use.
-  Single ScreenWidthTwips() const { return screen.WidthTwips(); }
-  Single ScreenHeightTwips() const { return screen.HeightTwips(); }
-
-  // The slope from (picture_left, picture_top) to the screen's lower-right corner.
-  Single DiagonalRatioForPlace() const;
+  Float32 ScreenWidthTwips() const { return screen.WidthTwips(); }
+  Float32 ScreenHeightTwips() const { return screen.HeightTwips(); }
 
   // DrawPicture from a holder; a holder without a picture is a run-time error.
-  void DrawPicture(const PictureHolder& from, Single x, Single y);
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y);
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op = RasterOp::SrcCopy);
   void ClearCanvas();
 
   // Pace: the start of an exit or an entry, the end of a slide's frame, a
-  // wipe's draw, a wipe's DelayLoop.
+  // wipe's draw, a wipe's DelayWait of `iterations`.
   void BeginTransition() { output->BeginTransition(); }
-  void EndFrame();
+  void EndFrame() { output->EndFrame(); }
   void NominalDraw() { output->NominalDraw(); }
-  void DelayLoop();
+  void DelayWait(Int16 iterations) { output->DelayWait(iterations); }
 
   // The draws and pacing steps go through output: to the canvas and the
   // pacer, unless another output stands in front of them.

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "platform/base/errors.h"
-#include "settings/settings_dialog.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_watch_fixture.h"
 #include "tools/bitmap_font.h"
@@ -69,7 +68,7 @@ class SecondCycleWatch final : public test::ShowWatch {
   void Seen(const test::ShowEvent& event) override {
     if (!watching) return;
     if (event.kind == test::ShowEvent::Draw && event.from == &stage_.incoming) entering_ = true;
-    if (event.kind != test::ShowEvent::EndFrame && event.kind != test::ShowEvent::DelayLoop) return;
+    if (event.kind != test::ShowEvent::EndFrame && event.kind != test::ShowEvent::DelayWait) return;
     // The draws of the frame are on the canvas already; presenting changes none of them.
     if (entering_) {
       if (++entry_frames == entry_target_) entry_middle = Snapshot(stage_.canvas);
@@ -112,7 +111,7 @@ ShowRun RunShow(int type, int screen_w, int screen_h, int exit_target, int entry
   // The show lists the JPEG pictures first: the warm one is on screen when
   // the second cycle begins.
   const std::vector<std::string> order = {"warm.jpg", "cool.bmp"};
-  if (show.stage().picture_names != order)
+  if (show.form->picture_names != order)
     throw std::runtime_error(what + "the show did not find its two pictures in order");
   return {watch.exit_frames, watch.entry_frames, std::move(watch.exit_middle),
           std::move(watch.entry_middle)};
@@ -127,7 +126,7 @@ constexpr int kLabelBand = 8 * kLabelScale + 6;
 constexpr int kCaptionScale = 2;
 constexpr int kCaptionBand = 8 * kCaptionScale + 6;
 constexpr int kColumns = 2;
-constexpr int kRows = (kLastType - kFirstType + 1) / kColumns;
+constexpr int kRows = (kLastType - kFirstType + kColumns) / kColumns;
 
 constexpr std::uint32_t kSheetColour = test::Rgb(44, 44, 52);
 constexpr std::uint32_t kLabelColour = test::Rgb(240, 240, 240);

@@ -10,11 +10,12 @@
 
 #include "tests/support/picture_writer_fixture.h"
 #include "tests/support/rgb_image_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::tools {
 
 inline constexpr int kFirstType = 1;
-inline constexpr int kLastType = 12;
+inline constexpr int kLastType = kTransitionTypeCount;
 
 // The tools' JPEG files: colour at full resolution, so that one-pixel stripes
 // and the labels keep their edges.
@@ -32,7 +33,7 @@ test::RgbImage CoolPicture();
 struct TransitionFrames {
   int type = 0;
   // The exit's and the entry's frames, one per pacing step (a slide's end of
-  // frame, a wipe's DelayLoop), and the screen after the middle one of each.
+  // frame, a wipe's DelayWait), and the screen after the middle one of each.
   int exit_frames = 0;
   int entry_frames = 0;
   test::RgbImage exit_middle;
@@ -71,7 +72,7 @@ class SheetLayout {
   int frame_w_, frame_h_;
 };
 
-// One entry per type, from 1 to 12 in order, all frames of one size.
+// One entry per type, from kFirstType to kLastType in order, all frames of one size.
 test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types);
 
 }  // namespace lumivel::tools

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "stage/cycle.h"
 #include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitCurtainClosingVertical(Stage& stage);
-void EntryCurtainClosingVertical(Stage& stage);
-void ExitCurtainClosingHorizontal(Stage& stage);
-void EntryCurtainClosingHorizontal(Stage& stage);
+void ExitCurtainClosingVertical(Stage& stage, const Cycle& cycle);
+void EntryCurtainClosingVertical(Stage& stage, const Cycle& cycle);
+void ExitCurtainClosingHorizontal(Stage& stage, const Cycle& cycle);
+void EntryCurtainClosingHorizontal(Stage& stage, const Cycle& cycle);
 
 }  // namespace lumivel

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "stage/cycle.h"
 #include "stage/stage.h"
 
 namespace lumivel {
 
-void ExitDiagonalLeft(Stage& stage);
-void EntryDiagonalLeft(Stage& stage);
-void ExitDiagonalRight(Stage& stage);
-void EntryDiagonalRight(Stage& stage);
+void ExitDiagonalLeft(Stage& stage, const Cycle& cycle);
+void EntryDiagonalLeft(Stage& stage, const Cycle& cycle);
+void ExitDiagonalRight(Stage& stage, const Cycle& cycle);
+void EntryDiagonalRight(Stage& stage, const Cycle& cycle);
 
 }  // namespace lumivel

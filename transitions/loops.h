@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/errors.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
 
 namespace lumivel {
@@ -24,25 +25,25 @@ void ForEachFrame(Stage& stage, Int32 from, Int32 to, Int32 step, Pass pass) {
 
 // step_pixels x one pixel across or down: the move per frame of a rightward or
 // downward loop, and the width or height of a blank band.
-inline Int32 StepWidth(const Stage& stage) {
-  return Mul32(stage.step_pixels, stage.twips_per_pixel_x);
+inline Int32 StepWidth(const Cycle& cycle) {
+  return Mul32(cycle.step_pixels, cycle.twips_per_pixel_x);
 }
-inline Int32 StepHeight(const Stage& stage) {
-  return Mul32(stage.step_pixels, stage.twips_per_pixel_y);
+inline Int32 StepHeight(const Cycle& cycle) {
+  return Mul32(cycle.step_pixels, cycle.twips_per_pixel_y);
 }
 // The step of a leftward or upward loop: the sign goes on step_pixels, in 16
 // bits, before the product.
-inline Int32 LeftwardStep(const Stage& stage) {
-  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_x);
+inline Int32 LeftwardStep(const Cycle& cycle) {
+  return Mul32(Neg16(cycle.step_pixels), cycle.twips_per_pixel_x);
 }
-inline Int32 UpwardStep(const Stage& stage) {
-  return Mul32(Neg16(stage.step_pixels), stage.twips_per_pixel_y);
+inline Int32 UpwardStep(const Cycle& cycle) {
+  return Mul32(Neg16(cycle.step_pixels), cycle.twips_per_pixel_y);
 }
 
-// (step_pixels + 1) x one pixel: the offset of a blank band that ends one pixel
-// short of the picture.
-inline Int32 StepPlusOne(const Stage& stage, Int32 pixel) {
-  return Mul32(stage.step_pixels_plus_one, pixel);
+// (step_pixels + 1) x `pixel`, one step and one pixel more: the offset of a
+// blank band that ends one pixel short of the picture.
+inline Int32 StepPlusOnePixel(const Cycle& cycle, Int32 pixel) {
+  return Mul32(Add16(cycle.step_pixels, 1), pixel);
 }
 
 }  // namespace lumivel

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/base/errors.h"
-#include "transitions/transitions.h"
+#include "stage/stage.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
@@ -56,8 +57,8 @@ class ReadWatch final : public StageOutput {
   ReadWatch(const PictureHolder& watched, int screen_w, int screen_h)
       : watched_(watched), screen_w_(screen_w), screen_h_(screen_h) {}
 
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp) override {
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp) override {
     if (&from != &watched_) return;
     const Picture& p = *from.Picture();
     const PixelSpan cols = ReadSpan(x, w, sx, sw, p.WidthPixels(), screen_w_);
@@ -69,7 +70,7 @@ class ReadWatch final : public StageOutput {
   void BeginTransition() override {}
   void EndFrame() override {}
   void NominalDraw() override {}
-  void DelayLoop(Int16) override {}
+  void DelayWait(Int16) override {}
 
   PixelRect read;
 
@@ -80,9 +81,9 @@ class ReadWatch final : public StageOutput {
 
 PixelRect Reads(Int16 type, const Placement& at, bool exit) {
   const PixelRect whole{0, 0, at.width_px, at.height_px};
-  const TransitionRoutines routines = RoutinesFor(type);
-  const TransitionRoutine routine = exit ? routines.exit : routines.entry;
-  if (!routine) return whole;
+  const TransitionType* row = FindTransitionType(type);
+  if (!row) return whole;
+  const TransitionRoutine routine = exit ? row->exit : row->entry;
   StillScreen screen(at.screen_w_px, at.screen_h_px);
   StillClock clock;
   Stage stage(screen, clock);
@@ -92,17 +93,10 @@ PixelRect Reads(Int16 type, const Placement& at, bool exit) {
   stage.on_screen.SetPicture(picture);
   stage.blank_beside.SetPicture(blank);
   stage.blank_above_below.SetPicture(blank);
-  stage.picture_left = at.left;
-  stage.picture_top = at.top;
-  stage.twips_per_pixel_x = ToInt32(Screen::TwipsPerPixelX());
-  stage.twips_per_pixel_y = ToInt32(Screen::TwipsPerPixelY());
-  stage.step_pixels = at.step_pixels;
-  stage.step_pixels_plus_one = Add16(at.step_pixels, 1);
-  stage.diagonal_ratio = stage.DiagonalRatioForPlace();
   ReadWatch watch(exit ? stage.on_screen : stage.incoming, at.screen_w_px, at.screen_h_px);
   stage.output = &watch;
   try {
-    routine(stage);
+    routine(stage, at.cycle);
   } catch (const RuntimeError&) {
     return whole;
   }
@@ -111,12 +105,12 @@ PixelRect Reads(Int16 type, const Placement& at, bool exit) {
 
 PixelRect AnyTypeReads(const Placement& at, bool exit) {
   PixelRect all;
-  for (Int16 one = 1; one <= 12; ++one) all = all.Union(Reads(one, at, exit));
+  for (const TransitionType& one : kTransitionTypes) all = all.Union(Reads(one.number, at, exit));
   return all;
 }
 
 PixelRect TypeReads(Int16 type, const Placement& at, bool exit) {
-  return type == Int16(TransitionType::Random) ? AnyTypeReads(at, exit) : Reads(type, at, exit);
+  return type == kRandomTransition ? AnyTypeReads(at, exit) : Reads(type, at, exit);
 }
 
 }  // namespace
@@ -125,22 +119,22 @@ PixelRect EntryReads(Int16 type, const Placement& at) { return TypeReads(type, a
 
 PixelRect ExitReads(Int16 type, const Placement& at) { return TypeReads(type, at, true); }
 
-PixelRect KeptReads::Get(Int16 type, const Placement& at, bool exit) {
+PixelRect ReadsCache::Get(Int16 type, const Placement& at, bool exit) {
   {
     const std::lock_guard lock(mutex_);
-    for (const Kept& k : kept_)
-      if (k.valid && k.type == type && k.exit == exit && k.at == at) return k.read;
+    for (const Answer& a : answers_)
+      if (a.valid && a.type == type && a.exit == exit && a.at == at) return a.read;
   }
   PixelRect read;
-  if (type == Int16(TransitionType::Random)) {
-    // Through the kept answers of each type: the cycle asks for its own type's next.
-    for (Int16 one = 1; one <= 12; ++one) read = read.Union(Get(one, at, exit));
+  if (type == kRandomTransition) {
+    // Through the cached answers of each type: the cycle asks for its own type's next.
+    for (const TransitionType& one : kTransitionTypes) read = read.Union(Get(one.number, at, exit));
   } else {
     read = Reads(type, at, exit);
   }
   const std::lock_guard lock(mutex_);
-  kept_[next_] = {true, type, exit, at, read};
-  next_ = (next_ + 1) % kept_.size();
+  answers_[next_] = {true, type, exit, at, read};
+  next_ = (next_ + 1) % answers_.size();
   return read;
 }
 

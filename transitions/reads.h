@@ -8,21 +8,19 @@
 #include <mutex>
 
 #include "platform/canvas/geometry.h"
-#include "stage/stage.h"
+#include "stage/cycle.h"
 
 namespace lumivel {
 
-// A picture of width_px x height_px placed at (left, top) twips, as the slide
-// cycle places it, on a screen_w_px x screen_h_px screen, with the cycle's
-// step_pixels.
+// A picture of width_px x height_px on a screen_w_px x screen_h_px screen,
+// and the cycle its routines run with: its place, as the slide cycle places
+// it, and the cycle's steps.
 struct Placement {
   int width_px = 0;
   int height_px = 0;
-  Int32 left = 0;
-  Int32 top = 0;
   int screen_w_px = 0;
   int screen_h_px = 0;
-  Int16 step_pixels = 1;
+  Cycle cycle;
   bool operator==(const Placement&) const = default;
 };
 
@@ -37,13 +35,13 @@ PixelRect ExitReads(Int16 type, const Placement& at);
 // The same, with the last few answers kept: the cycle asks again for what the
 // decode ahead asked on its worker, and a wipe's routines make thousands of
 // draws. From any thread.
-class KeptReads {
+class ReadsCache {
  public:
   PixelRect Entry(Int16 type, const Placement& at) { return Get(type, at, false); }
   PixelRect Exit(Int16 type, const Placement& at) { return Get(type, at, true); }
 
  private:
-  struct Kept {
+  struct Answer {
     bool valid = false;
     Int16 type = 0;
     bool exit = false;
@@ -53,7 +51,7 @@ class KeptReads {
   PixelRect Get(Int16 type, const Placement& at, bool exit);
 
   std::mutex mutex_;
-  std::array<Kept, 32> kept_;
+  std::array<Answer, 32> answers_;
   std::size_t next_ = 0;
 };
 

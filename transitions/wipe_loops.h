@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/errors.h"
+#include "stage/cycle.h"
 #include "stage/stage.h"
 
 namespace lumivel {
@@ -43,23 +44,25 @@ void WipeDraw(Stage& stage, Draw&& draw) {
   });
 }
 
-void WipeDelay(Stage& stage);
+// The pass's DelayWait of the cycle's animation delay.
+void WipeDelay(Stage& stage, const Cycle& cycle);
 void WipeClearCanvas(Stage& stage);
 
 // The picture's size along the axis (W or H of its holder, read afresh).
-Single AlongSize(const PictureHolder& from, WipeAxis axis);
+Float32 AlongSize(const PictureHolder& from, WipeAxis axis);
 // picture_left or picture_top.
-Int32 AlongOrigin(const Stage& stage, WipeAxis axis);
+Int32 AlongOrigin(const Cycle& cycle, WipeAxis axis);
 // twips_per_pixel_x or twips_per_pixel_y.
-Int32 AlongPixel(const Stage& stage, WipeAxis axis);
+Int32 AlongPixel(const Cycle& cycle, WipeAxis axis);
 
 // The line of the picture one pixel thick that starts at `source` along the
 // axis, drawn at `target`, across the whole picture, unstretched.
-void DrawLine(Stage& stage, const PictureHolder& from, WipeAxis axis, Single target, Single source,
-              RasterOp op);
+void DrawLine(Stage& stage, const Cycle& cycle, const PictureHolder& from, WipeAxis axis,
+              Float32 target, Float32 source, RasterOp op);
 
 // One curtain pass at offset d: the near line (picture_left/Top + d, source d),
-// the far line ((size + picture_left/Top) - d, source size - d), then the DelayLoop.
-void CurtainPass(Stage& stage, const PictureHolder& from, WipeAxis axis, Int32 d, RasterOp op);
+// the far line ((size + picture_left/Top) - d, source size - d), then the DelayWait.
+void CurtainPass(Stage& stage, const Cycle& cycle, const PictureHolder& from, WipeAxis axis,
+                 Int32 d, RasterOp op);
 
 }  // namespace lumivel

@@ -50,7 +50,7 @@ class FirstFrame final : public test::ShowWatch {
       first_draw = Steady::now();
       armed_draw_ = false;
     }
-    if (armed_frame_ && (event.kind == ShowEvent::EndFrame || event.kind == ShowEvent::DelayLoop)) {
+    if (armed_frame_ && (event.kind == ShowEvent::EndFrame || event.kind == ShowEvent::DelayWait)) {
       first_frame = Steady::now();
       armed_frame_ = false;
     }
@@ -90,9 +90,8 @@ Figures RunShow(const std::string& picture_folder, int w, int h, int type, bool 
     // The display interval in real time: the decode ahead has finished by now.
     std::this_thread::sleep_for(std::chrono::microseconds(long(settle_ms * 1000)));
     if (!ahead) {
-      Touch(program.files.ToHostPath(
-          form.settings.picture_folder +
-          form.stage.picture_names[std::size_t(form.stage.picture_index - 1)]));
+      Touch(program.files.ToHostPath(form.settings.picture_folder +
+                                     form.picture_names[std::size_t(form.picture_index - 1)]));
     }
     watch.Arm();
   };

@@ -2,7 +2,7 @@
 // (the real settings file, slide cycle, decoder and transitions) on the
 // virtual clock, where nothing but the pacer takes time. Over the second
 // cycle, the exit of the first picture and the entry of the second, it counts
-// what the loops did: a slide's frames, a wipe's draws and DelayLoop
+// what the loops did: a slide's frames, a wipe's draws and DelayWait
 // iterations. Their nominal time is frames / refresh rate, or draws x 0.5 ms +
 // iterations x 0.1 us. It also gives the virtual time from the change's first
 // presentation to its last one that changed what screen_probe reads (six
@@ -10,8 +10,11 @@
 // program, the rest being waits on a screen that does not change.
 //
 //   pace_nominal [--screen WxH] [--hz HZ] [--types 1,2] [--delay N] [--pictures ROOT] [--sets SET]
+//   pace_nominal --list-types
 //
-// One RESULT line per type; SET is a folder of system_pictures (jpeg1920).
+// One RESULT line per type (every type without --types); SET is a folder of
+// system_pictures (jpeg1920). --list-types prints each type's number and what
+// the benchmarks call it, a line each.
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,7 @@
 #include "platform/time/pacer.h"
 #include "show/show_window.h"
 #include "tests/support/show_watch_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::bench {
 namespace {
@@ -40,12 +44,12 @@ class StepCount final : public test::ShowWatch {
     if (armed) ++draws;
     ShowWatch::NominalDraw();
   }
-  void DelayLoop(Int16 iterations) override {
+  void DelayWait(Int16 iterations) override {
     if (armed) {
-      ++delay_loops;
+      ++delay_waits;
       iterations_total += std::max<long long>(iterations, 0);
     }
-    ShowWatch::DelayLoop(iterations);
+    ShowWatch::DelayWait(iterations);
   }
   void EndFrame() override {
     if (armed) ++frames;
@@ -53,7 +57,7 @@ class StepCount final : public test::ShowWatch {
   }
 
   bool armed = false;
-  long long draws = 0, delay_loops = 0, iterations_total = 0, frames = 0;
+  long long draws = 0, delay_waits = 0, iterations_total = 0, frames = 0;
 
  protected:
   void Seen(const test::ShowEvent&) override {}
@@ -126,24 +130,22 @@ void MeasureType(const Options& o, const std::string& pictures, int type) {
                             double(steps.iterations_total) * kDelayIterationMicros / 1000.0;
   std::printf(
       "RESULT pace_nominal type=%d screen=%dx%d hz=%g delay=%d frames=%lld draws=%lld "
-      "delay_loops=%lld iterations=%lld nominal_ms=%.3f virtual_ms=%.3f visible_ms=%.3f\n",
+      "delay_waits=%lld iterations=%lld nominal_ms=%.3f virtual_ms=%.3f visible_ms=%.3f\n",
       type, o.show.screen_w, o.show.screen_h, o.hz, o.delay, steps.frames, steps.draws,
-      steps.delay_loops, steps.iterations_total, nominal_ms, double(ended - began) / 1000.0,
+      steps.delay_waits, steps.iterations_total, nominal_ms, double(ended - began) / 1000.0,
       double(*last_shown - *first_shown) / 1000.0);
 }
 
 Options ReadOptions(int argc, char** argv) {
   Options o;
-  o.show = ReadShowOptions(argc, argv,
-                           {.screen_w = 1920,
-                            .screen_h = 1080,
-                            .types = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                            .sets = "jpeg1920"});
+  o.show = ReadShowOptions(argc, argv, {.screen_w = 1920, .screen_h = 1080, .sets = "jpeg1920"});
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--hz") o.hz = std::atof(argv[i + 1]);
     if (a == "--delay") o.delay = std::atoi(argv[i + 1]);
   }
+  if (o.show.types.empty())
+    for (const TransitionType& type : kTransitionTypes) o.show.types.push_back(type.number);
   return o;
 }
 
@@ -152,6 +154,11 @@ Options ReadOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace lumivel::bench;
+  if (argc == 2 && std::string(argv[1]) == "--list-types") {
+    for (const lumivel::TransitionType& type : lumivel::kTransitionTypes)
+      std::printf("%d %s\n", type.number, std::string(type.description).c_str());
+    return 0;
+  }
   const Options o = ReadOptions(argc, argv);
   if (o.hz <= 0 || o.show.screen_w <= 0 || o.show.screen_h <= 0 || o.delay < 0 || o.delay > 32767) {
     std::fprintf(stderr, "pace_nominal: a bad --screen, --hz or --delay\n");
@@ -167,7 +174,8 @@ int main(int argc, char** argv) {
       MakePhoto(PicturePath(o.show.pictures, *set, i), set->w, set->h,
                 set->seed + std::uint32_t(i));
     for (int type : o.show.types) {
-      if (type < 1 || type > 12) throw std::runtime_error("no type " + std::to_string(type));
+      if (!lumivel::FindTransitionType(lumivel::Int16(type)))
+        throw std::runtime_error("no type " + std::to_string(type));
       MeasureType(o, PictureFolder(o.show.pictures, *set), type);
     }
   } catch (const std::exception& e) {

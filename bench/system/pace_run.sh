@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${LUMIVEL_BUILD_DIR:-$root/build-sys}
 runs=5
-types=1,2,3,4,5,6,7,8,9,10,11,12
+types=  # every type, as pace_nominal --list-types names them
 delay=10000
 screen=1920x1080
 while (($#)); do
@@ -37,7 +37,7 @@ while (($#)); do
   esac
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs takes a whole number from 1" >&2; exit 2; }
-[[ $types =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "$0: --types takes numbers such as 1,7,12" >&2; exit 2; }
+[[ -z $types || $types =~ ^[0-9]+(,[0-9]+)*$ ]] || { echo "$0: --types takes numbers such as 1,7,12" >&2; exit 2; }
 [[ $screen =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "$0: --screen takes a size such as 3840x2160" >&2; exit 2; }
 # From 21750 on a slide would not move: the program takes its slowest slide instead.
 if ! [[ $delay =~ ^[0-9]+$ ]] || ((delay > 21749)); then
@@ -61,6 +61,9 @@ fi
 cmake --build "$build" --target lumivel system_pictures screen_probe pace_nominal >&2
 bin=$build/bench/system
 pictures=$("$bin/system_pictures")
+type_list=$("$bin/pace_nominal" --list-types)
+[ -n "$types" ] || types=$(echo "$type_list" | cut -d' ' -f1 | paste -sd, -)
+name_of() { echo "$type_list" | awk -v t="$1" '$1 == t { sub(/^[^ ]+ /, ""); print }'; }
 
 work=$(mktemp -d /tmp/lumivel-pace.XXXXXX)
 source "$here/xvfb.sh"
@@ -92,9 +95,6 @@ log "nominal times (virtual clock)"
 nominal=$("$bin/pace_nominal" --screen "$screen" --hz "$hz" --delay "$delay" --types "$types" \
   --pictures "$pictures" --sets jpeg1920)
 
-names=("" "right to left" "left to right" "bottom to top" "top to bottom" "diagonal left"
-  "diagonal right" "vertical blinds" "horizontal blinds" "closing curtain, vertical"
-  "closing curtain, horizontal" "opening curtain, vertical" "opening curtain, horizontal")
 rows=()
 worst=0
 failed=0
@@ -108,7 +108,7 @@ for type in ${types//,/ }; do
   if [ "$frames" -gt 0 ]; then
     counted="$frames frames at $hz Hz"
   else
-    counted="$(echo "$line" | field draws) draws, $(echo "$line" | field delay_loops) DelayLoops of $delay"
+    counted="$(echo "$line" | field draws) draws, $(echo "$line" | field delay_waits) DelayWaits of $delay"
   fi
   settings "$type"
   timeout=$(awk -v n="$nominal_ms" -v r="$runs" 'BEGIN { printf "%d", (r + 2) * (n / 1000 + 2) + 20 }')
@@ -123,7 +123,7 @@ for type in ${types//,/ }; do
   if [ "$status" -ne 0 ] || [ "$(echo "$spans" | grep -c .)" -ne "$runs" ]; then
     log "type $type: the probe saw $(echo "$spans" | grep -c .) of $runs changes: $(cat "$work/probe.err")"
     failed=1
-    rows+=("$(printf '| %d %s | %s | %.1f ms | n/a | n/a |' "$type" "${names[$type]}" "$counted" "$nominal_ms")")
+    rows+=("$(printf '| %d %s | %s | %.1f ms | n/a | n/a |' "$type" "$(name_of "$type")" "$counted" "$nominal_ms")")
     continue
   fi
   span=$(echo "$spans" | median)
@@ -132,7 +132,7 @@ for type in ${types//,/ }; do
   ratio=$(awk -v m="$measured" -v n="$nominal_ms" 'BEGIN { printf "%.3f", m / n }')
   worst=$(awk -v w="$worst" -v r="$ratio" 'BEGIN { d = r - 1; if (d < 0) d = -d; print (d > w ? d : w) }')
   log "  spans seen: $all ms (+ $unseen_ms ms not visible)"
-  rows+=("$(printf '| %d %s | %s | %.1f ms | %s ms | %sx |' "$type" "${names[$type]}" "$counted" \
+  rows+=("$(printf '| %d %s | %s | %.1f ms | %s ms | %sx |' "$type" "$(name_of "$type")" "$counted" \
     "$nominal_ms" "$measured" "$ratio")")
 done
 

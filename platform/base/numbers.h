@@ -9,7 +9,7 @@ namespace lumivel {
 
 using Int16 = std::int16_t;
 using Int32 = std::int32_t;
-using Single = float;
+using Float32 = float;
 
 // The whole number nearest to a, an exact half going to the even neighbour.
 double Nearest(double a);

@@ -9,7 +9,7 @@ void MersenneRandom::SeedFromTimeOfDay() {
   engine_.seed(std::uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
-float MersenneRandom::NextSingle() {
+float MersenneRandom::NextFloat32() {
   // 24 random bits: every value is exact in single precision and below 1.
   return float(engine_() >> 8) * (1.0f / 16777216.0f);
 }

@@ -10,13 +10,13 @@ class RandomSource {
   virtual ~RandomSource() = default;
   virtual void SeedFromTimeOfDay() = 0;
   // The next number, uniform in [0, 1), of single precision.
-  virtual float NextSingle() = 0;
+  virtual float NextFloat32() = 0;
 };
 
 class MersenneRandom final : public RandomSource {
  public:
   void SeedFromTimeOfDay() override;
-  float NextSingle() override;
+  float NextFloat32() override;
   void Seed(std::uint32_t seed) { engine_.seed(seed); }
 
  private:

@@ -219,9 +219,9 @@ void Canvas::Resize(int width_px, int height_px) {
   if (kept_nothing) blank_known_[0] = {0, 0, width_, height_};
 }
 
-void Canvas::DrawPicture(const Picture& p, Single x, Single y) {
-  const Single w = Single(p.WidthPixels()) * kTwipsPerPixel;
-  const Single h = Single(p.HeightPixels()) * kTwipsPerPixel;
+void Canvas::DrawPicture(const Picture& p, Float32 x, Float32 y) {
+  const Float32 w = Float32(p.WidthPixels()) * kTwipsPerPixel;
+  const Float32 h = Float32(p.HeightPixels()) * kTwipsPerPixel;
   DrawPicture(p, x, y, w, h, 0, 0, w, h, RasterOp::SrcCopy);
 }
 
@@ -273,8 +273,8 @@ bool Canvas::MapAxis(double t, double tl, double s, double sl, int picture_px, i
   return true;
 }
 
-void Canvas::DrawPicture(const Picture& p, Single x, Single y, Single w, Single h, Single sx,
-                         Single sy, Single sw, Single sh, RasterOp op) {
+void Canvas::DrawPicture(const Picture& p, Float32 x, Float32 y, Float32 w, Float32 h, Float32 sx,
+                         Float32 sy, Float32 sw, Float32 sh, RasterOp op) {
   PixelSpan cols, rows;
   int col_offset = 0, row_offset = 0;
   const bool want_index = !p.IsSolid();

@@ -59,16 +59,16 @@ class Canvas {
 
   int WidthPixels() const { return width_; }
   int HeightPixels() const { return height_; }
-  Single WidthTwips() const { return Single(width_) * kTwipsPerPixel; }
-  Single HeightTwips() const { return Single(height_) * kTwipsPerPixel; }
+  Float32 WidthTwips() const { return Float32(width_) * kTwipsPerPixel; }
+  Float32 HeightTwips() const { return Float32(height_) * kTwipsPerPixel; }
 
   // The whole picture at its own size, copy mode.
-  void DrawPicture(const Picture& p, Single x, Single y);
+  void DrawPicture(const Picture& p, Float32 x, Float32 y);
   // Source rectangle (sx, sy, sw, sh) of p, in twips of p, into the target
   // rectangle (x, y, w, h), stretched by nearest neighbour where the sizes
   // differ. Target pixels whose source point lies outside p stay as they were.
-  void DrawPicture(const Picture& p, Single x, Single y, Single w, Single h, Single sx, Single sy,
-                   Single sw, Single sh, RasterOp op = RasterOp::SrcCopy);
+  void DrawPicture(const Picture& p, Float32 x, Float32 y, Float32 w, Float32 h, Float32 sx,
+                   Float32 sy, Float32 sw, Float32 sh, RasterOp op = RasterOp::SrcCopy);
   void ClearCanvas();
 
   // A canvas-sized picture of the background colour; shared, not copied.

@@ -9,12 +9,6 @@ namespace lumivel {
 
 inline constexpr int kTwipsPerPixel = 15;  // 96 dots per inch, on every screen
 
-// A rectangle in twips: [x, x + w) x [y, y + h). Draws receive single-precision
-// positions; they are widened here so that no further rounding happens.
-struct TwipRect {
-  double x = 0, y = 0, w = 0, h = 0;
-};
-
 // A rectangle of device pixels with half-open edges: [x0, x1) x [y0, y1).
 struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

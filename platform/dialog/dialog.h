@@ -132,10 +132,10 @@ class DialogForm {
   virtual void SetCaption(const std::string& text) = 0;
   virtual void SetClientSize(Int32 width_twips, Int32 height_twips) = 0;
   // The outer size, frame included, in twips.
-  virtual Single Width() const = 0;
-  virtual Single Height() const = 0;
+  virtual Float32 Width() const = 0;
+  virtual Float32 Height() const = 0;
   // The outer top-left corner on the screen, in twips.
-  virtual void Move(Single left, Single top) = 0;
+  virtual void Move(Float32 left, Float32 top) = 0;
 
   // `in` is the frame that holds the control, or nullptr for the client area.
   virtual DialogLabel& AddLabel(const std::string& name, DialogFrame* in, const TwipBox& box) = 0;

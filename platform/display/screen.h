@@ -25,10 +25,10 @@ class Screen : public CanvasMemorySource {
   // sleeps until `due` on the clock.
   virtual bool AwaitRefresh(Clock& /*clock*/, Micros /*due*/) { return false; }
 
-  Single WidthTwips() const { return Single(WidthPixels()) * kTwipsPerPixel; }
-  Single HeightTwips() const { return Single(HeightPixels()) * kTwipsPerPixel; }
-  static constexpr Single TwipsPerPixelX() { return kTwipsPerPixel; }
-  static constexpr Single TwipsPerPixelY() { return kTwipsPerPixel; }
+  Float32 WidthTwips() const { return Float32(WidthPixels()) * kTwipsPerPixel; }
+  Float32 HeightTwips() const { return Float32(HeightPixels()) * kTwipsPerPixel; }
+  static constexpr Float32 TwipsPerPixelX() { return kTwipsPerPixel; }
+  static constexpr Float32 TwipsPerPixelY() { return kTwipsPerPixel; }
 };
 
 }  // namespace lumivel

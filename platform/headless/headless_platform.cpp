@@ -27,8 +27,8 @@ void HeadlessTimer::Fired() {
   if (due_) due_ = std::max(*due_ + Micros(interval_ms_) * 1000, clock_.Now());
 }
 
-float ScriptedRandom::NextSingle() {
-  if (values.empty()) return fallback_.NextSingle();
+float ScriptedRandom::NextFloat32() {
+  if (values.empty()) return fallback_.NextFloat32();
   const float v = values.front();
   values.pop_front();
   return v;

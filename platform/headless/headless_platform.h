@@ -90,7 +90,7 @@ class RecordingMessages final : public MessageBoxes {
 class ScriptedRandom final : public RandomSource {
  public:
   void SeedFromTimeOfDay() override { seeded = true; }
-  float NextSingle() override;
+  float NextFloat32() override;
   std::deque<float> values;  // given out first, then the fallback generator's
   bool seeded = false;
 

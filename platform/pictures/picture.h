@@ -109,23 +109,23 @@ class PictureHolder {
   void SetPicture(PicturePtr picture) { picture_ = std::move(picture); }
   const PicturePtr& Picture() const { return picture_; }
 
-  void SetLeft(Single left) { left_ = left; }
-  void SetTop(Single top) { top_ = top; }
-  Single Left() const { return left_; }
-  Single Top() const { return top_; }
+  void SetLeft(Float32 left) { left_ = left; }
+  void SetTop(Float32 top) { top_ = top; }
+  Float32 Left() const { return left_; }
+  Float32 Top() const { return top_; }
 
   // An empty holder is 0 x 0.
-  Single Width() const {
-    return picture_ ? Single(picture_->WidthPixels()) * kTwipsPerPixel : 0.0f;
+  Float32 Width() const {
+    return picture_ ? Float32(picture_->WidthPixels()) * kTwipsPerPixel : 0.0f;
   }
-  Single Height() const {
-    return picture_ ? Single(picture_->HeightPixels()) * kTwipsPerPixel : 0.0f;
+  Float32 Height() const {
+    return picture_ ? Float32(picture_->HeightPixels()) * kTwipsPerPixel : 0.0f;
   }
 
  private:
   PicturePtr picture_;
-  Single left_ = 0;
-  Single top_ = 0;
+  Float32 left_ = 0;
+  Float32 top_ = 0;
 };
 
 }  // namespace lumivel

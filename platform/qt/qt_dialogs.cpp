@@ -29,13 +29,13 @@ class QtForm final : public DialogForm {
   void SetClientSize(Int32 width_twips, Int32 height_twips) override {
     dialog_->setFixedSize(ToPixels(width_twips), ToPixels(height_twips));
   }
-  Single Width() const override {
-    return Single(dialog_->frameGeometry().width() * TwipsPerLogicalPixel());
+  Float32 Width() const override {
+    return Float32(dialog_->frameGeometry().width() * TwipsPerLogicalPixel());
   }
-  Single Height() const override {
-    return Single(dialog_->frameGeometry().height() * TwipsPerLogicalPixel());
+  Float32 Height() const override {
+    return Float32(dialog_->frameGeometry().height() * TwipsPerLogicalPixel());
   }
-  void Move(Single left, Single top) override {
+  void Move(Float32 left, Float32 top) override {
     const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
     dialog_->move(origin + QPoint(int(std::lround(left / TwipsPerLogicalPixel())),
                                   int(std::lround(top / TwipsPerLogicalPixel()))));

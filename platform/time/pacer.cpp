@@ -39,7 +39,7 @@ void Pacer::EndFrame(Canvas& canvas) {
 void Pacer::NominalDraw() { due_ += kNominalDrawMicros; }
 
 // The clock is asked even when past due: a stoppable clock looks for a stop there.
-void Pacer::DelayLoop(Canvas& canvas, Int16 iterations) {
+void Pacer::DelayWait(Canvas& canvas, Int16 iterations) {
   const double wait = std::max<double>(iterations, 0) * kDelayIterationMicros;
   due_ += Micros(std::llround(wait));
   if (clock_.Now() >= next_present_) Present(canvas);

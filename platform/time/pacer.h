@@ -1,7 +1,7 @@
 #pragma once
 // The pace of the animations, independent of the machine: a sliding picture
 // moves once per display refresh, and a wipe takes a nominal time per draw and
-// per DelayLoop. The nominal times add up from the start of a transition, so
+// per DelayWait. The nominal times add up from the start of a transition, so
 // time the machine spent beyond them (a slow draw, a slow presentation, a sleep
 // that woke late) comes off the waits that follow: nothing waits once past due.
 
@@ -30,7 +30,7 @@ class Pacer {
   // The busy wait of a wipe pass: presents when a display refresh has come
   // since the last presentation (a screen shows no more), then waits out the
   // nominal time of the draws so far and of the given number of empty iterations.
-  void DelayLoop(Canvas& canvas, Int16 iterations);
+  void DelayWait(Canvas& canvas, Int16 iterations);
   // Shows what changed, at once.
   void Present(Canvas& canvas);
 

@@ -69,9 +69,9 @@ class Win32Form final : public DialogForm {
     }
   }
 
-  Single Width() const override { return Single(OuterSize().cx * kTwipsPerPixel); }
-  Single Height() const override { return Single(OuterSize().cy * kTwipsPerPixel); }
-  void Move(Single left, Single top) override {
+  Float32 Width() const override { return Float32(OuterSize().cx * kTwipsPerPixel); }
+  Float32 Height() const override { return Float32(OuterSize().cy * kTwipsPerPixel); }
+  void Move(Float32 left, Float32 top) override {
     SetWindowPos(dialog_, nullptr, ToPixels(left), ToPixels(top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

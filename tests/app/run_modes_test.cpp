@@ -31,7 +31,7 @@ TEST(RunModes, HelpAndVersionPrintAndEndWithoutADisplay) {
     EXPECT_FALSE(outcome.unshown_error.has_value());
     EXPECT_TRUE(h.program->messages.shown.empty());
     EXPECT_FALSE(h.program->window_shown);
-    EXPECT_TRUE(h.stage().program_folder.empty());
+    EXPECT_EQ(h.form->picture_index, 0) << "the show was loaded";
     if (std::string(option) == "--version") {
       EXPECT_EQ(outcome.printed, "lumivel " LUMIVEL_VERSION "\n");
     }

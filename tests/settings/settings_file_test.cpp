@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "platform/base/errors.h"
+#include "platform/base/utf8.h"
 #include "platform/files/file_system.h"
 #include "platform/real_system.h"
-#include "platform/base/utf8.h"
 #include "settings/settings.h"
 #include "tests/support/file_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 
@@ -280,7 +281,7 @@ TEST_F(SettingsFileTest, WriterKeepsTheNameOfAnExistingFile) {
 TEST_F(SettingsFileTest, EveryDialogPositionComesBack) {
   for (int timer = 1; timer <= 10; ++timer) {
     for (int speed = 1; speed <= 10; ++speed) {
-      for (int type = -1; type <= 13; ++type) {
+      for (int type = -1; type <= kRandomTransition; ++type) {
         const Settings s{static_cast<Int16>(11000 - 1000 * timer), "D:\\Photos\\",
                          static_cast<Int16>(type), static_cast<Int16>(22000 - 2000 * speed)};
         ASSERT_EQ(ReadBack(s), "") << timer << " " << speed << " " << type;

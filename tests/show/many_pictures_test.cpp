@@ -42,7 +42,7 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
   ASSERT_EQ(h.Run(0), std::nullopt);  // Load and the window's first size
   const double load_ms = MillisecondsSince(start);
 
-  Stage& s = h.stage();
+  ShowWindow& s = *h.form;
   ASSERT_EQ(s.picture_count, kMaxImages);
   ASSERT_EQ(s.picture_names.size(), std::size_t(kMaxImages));
   // Every .jpg name first, then .bmp names up to the cap, none twice.
@@ -73,7 +73,7 @@ TEST(ManyPictures, ListStopsAt32766NamesAndTheShowGoesRoundThem) {
 
   std::printf("[ figures  ] 40000 files: Load %.1f ms, slowest of 3 cycles %.1f ms\n", load_ms,
               worst_cycle_ms);
-  RecordProperty("form_load_ms", std::to_string(load_ms));
+  RecordProperty("load_ms", std::to_string(load_ms));
   RecordProperty("worst_cycle_ms", std::to_string(worst_cycle_ms));
 }
 

@@ -16,6 +16,7 @@
 #include "app/run_program.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/picture_writer_fixture.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::test {
 namespace {
@@ -118,7 +119,7 @@ void ExpectSameFrames(const Shown& got, const Shown& want) {
 TEST(PictureParts, EveryFrameAsWithTheWholeDecode) {
   const int sides_w[] = {kScreenW - 37, kScreenW, 2 * kScreenW + 13};
   const int sides_h[] = {kScreenH - 21, kScreenH, 3 * kScreenH + 5};
-  for (int type = 1; type <= 13; ++type) {
+  for (int type = 1; type <= kRandomTransition; ++type) {
     int decoded_in_parts = 0;
     for (const int w : sides_w) {
       for (const int h : sides_h) {
@@ -134,7 +135,7 @@ TEST(PictureParts, EveryFrameAsWithTheWholeDecode) {
     // may draw a diagonal band through the whole picture: the entry of type 6
     // comes along it from the lower right corner, and so may any under the
     // random setting.
-    if (type != 6 && type != 13) {
+    if (type != 6 && type != kRandomTransition) {
       EXPECT_GT(decoded_in_parts, 0) << "type " << type;
     }
   }
@@ -155,7 +156,7 @@ const Guess kGuesses[] = {
 // left out is decoded then, from the bytes kept.
 TEST(PictureParts, AWrongGuessOfTheScreenShowsEveryFrameAsTheWholeDecode) {
   const int sides[][2] = {{2 * kScreenW + 13, 3 * kScreenH + 5}, {kScreenW + 30, kScreenH - 10}};
-  for (int type = 1; type <= 13; ++type) {
+  for (int type = 1; type <= kRandomTransition; ++type) {
     for (const auto& [w, h] : sides) {
       const Shown whole = RunShow(type, w, h, false);
       for (const Guess& guess : kGuesses) {
@@ -165,7 +166,7 @@ TEST(PictureParts, AWrongGuessOfTheScreenShowsEveryFrameAsTheWholeDecode) {
         ExpectSameFrames(parts, whole);
         const PixelSize asked = guess.size.value_or(PixelSize{kScreenW, kScreenH});
         const ShowGeometry geometry{asked.width, asked.height, 10000};
-        const auto reads = std::make_shared<KeptReads>();
+        const auto reads = std::make_shared<ReadsCache>();
         EXPECT_EQ(parts.first_asked, PartsDecodedAhead(Int16(type), geometry, true, reads)(w, h));
         EXPECT_GT(parts.served_ahead, 0);
       }

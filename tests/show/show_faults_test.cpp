@@ -180,7 +180,7 @@ Outcome RunShow(const Fault& f, Moment moment) {
   ShowWindow form(faulting);
   h.program->StopAt(10'000);
   if (RunProgram(faulting, form).exit_code ||
-      form.stage.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {
+      form.picture_names != std::vector<std::string>{"a.jpg", "b.bmp"}) {
     o.titles.push_back("the first cycle did not run");
     o.texts.push_back("");
     form.pictures.WaitForDecodeAhead();  // it uses the decoder above
@@ -263,7 +263,7 @@ TEST(ShowFaultFree, NamesDifferingOnlyInCaseAreShownEachAsItself) {
   };
   ASSERT_EQ(h.Run(5'000'000), std::nullopt);
   ASSERT_GE(shown.size(), 3u);
-  const std::vector<std::string>& names = h.stage().picture_names;
+  const std::vector<std::string>& names = h.form->picture_names;
   ASSERT_EQ(names.size(), 2u);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i], names[i % 2] == "x.bmp" ? kFirst : kSecond) << i;

@@ -2,14 +2,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files/file_tree.h"
 #include "platform/real_system.h"
 #include "tests/show/show_program_fixture.h"
 #include "tests/support/show_fixture.h"
+#include "transitions/loops.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel {
 namespace {
@@ -29,7 +33,7 @@ TEST(SlideCycle, StepPixelsFollowTheAnimationDelay) {
 struct Placement {
   int w, h;
   Int32 left, top;
-  Single ratio;
+  Float32 ratio;
 };
 
 class SlideCyclePlacement : public ::testing::TestWithParam<Placement> {};
@@ -40,21 +44,53 @@ TEST_P(SlideCyclePlacement, CentresThePictureAndSetsTheSlope) {
   h.WriteSettings(1000, "D:\\", 0, 10000);
   h.Picture("a.bmp", p.w, p.h, 0x336699);
   ASSERT_EQ(h.Run(10'000), std::nullopt);  // one cycle
-  EXPECT_EQ(h.stage().picture_left, p.left);
-  EXPECT_EQ(h.stage().picture_top, p.top);
-  EXPECT_EQ(h.stage().diagonal_ratio, p.ratio);
-  EXPECT_EQ(h.stage().twips_per_pixel_x, 15);
-  EXPECT_EQ(h.stage().step_pixels, 24);
-  EXPECT_EQ(h.stage().step_pixels_plus_one, 25);
+  const Cycle& placed = h.form->placed;
+  EXPECT_EQ(placed.picture_left, p.left);
+  EXPECT_EQ(placed.picture_top, p.top);
+  EXPECT_EQ(placed.diagonal_ratio, p.ratio);
+  EXPECT_EQ(placed.twips_per_pixel_x, 15);
+  EXPECT_EQ(placed.twips_per_pixel_y, 15);
+  EXPECT_EQ(placed.step_pixels, 24);
+  EXPECT_EQ(placed.animation_delay, 10000);
+  EXPECT_EQ(StepPlusOnePixel(placed, placed.twips_per_pixel_x), 25 * 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, SlideCyclePlacement,
     ::testing::Values(Placement{640, 480, 2880, 2160, 1.3333334f},
                       // Exact halves to the even neighbour: 2377.5 -> 2378, 3172.5 -> 3172.
-                      Placement{601, 451, 3172, 2378, Single((15360.0 - 3172) / (11520.0 - 2378))},
-                      Placement{1280, 1024, 0, 0, Single(15360.0 / 11520.0)},
-                      Placement{1024, 768, 0, 0, Single(15360.0 / 11520.0)}));
+                      Placement{601, 451, 3172, 2378, Float32((15360.0 - 3172) / (11520.0 - 2378))},
+                      Placement{1280, 1024, 0, 0, Float32(15360.0 / 11520.0)},
+                      Placement{1024, 768, 0, 0, Float32(15360.0 / 11520.0)}));
+
+// A picture leaves along the slope of the place it came to, whatever the
+// next picture's place: on a 1024 x 768 screen the 640 x 480 picture stands at
+// (2880, 2160), slope 12480 / 9360, and climbs 270 twips per frame of 360
+// across; the 1280 x 480 one stands at (0, 2160), slope 15360 / 9360, and
+// climbs 219.375, rounded to 219.
+TEST(SlideCycle, AnExitFollowsTheSlopeOfItsOwnPlace) {
+  ShowHarness h;
+  h.WriteSettings(1000, "D:\\", 5, 10000);
+  h.Picture("a.bmp", 640, 480, 0x336699);
+  h.Picture("b.bmp", 1280, 480, 0x996633);
+  test::RecordingShow recording(h.stage().canvas_output);
+  h.stage().output = &recording;
+  ASSERT_EQ(h.Run(6'000'000), std::nullopt);  // three cycles: two exits
+
+  std::map<Float32, std::vector<Float32>> climbs;  // by the picture's width: y step of each exit
+  const PictureHolder& on_screen = h.stage().on_screen;
+  std::optional<test::ShowEvent> last;
+  for (const test::ShowEvent& e : recording.Draws()) {
+    if (e.from != &on_screen) continue;
+    if (last && last->w == e.w && e.x < last->x) {
+      if (last->x == (e.w == 9600 ? 2880 : 0)) climbs[e.w].push_back(e.y - last->y);
+    }
+    last = e;
+  }
+  ASSERT_EQ(climbs.size(), 2u);
+  EXPECT_EQ(climbs[9600], std::vector<Float32>{-270});
+  EXPECT_EQ(climbs[19200], std::vector<Float32>{-219});
+}
 
 TEST(SlideCycle, TimingOfTheShow) {
   ShowHarness h;
@@ -64,7 +100,7 @@ TEST(SlideCycle, TimingOfTheShow) {
   std::vector<Int16> indices;
   h.program->on_timer = [&](Micros t) {
     starts.push_back(t);
-    indices.push_back(h.stage().picture_index);
+    indices.push_back(h.form->picture_index);
   };
   h.program->after_timer = [&](Micros t) { ends.push_back(t); };
   ASSERT_EQ(h.Run(20'000'000), std::nullopt);
@@ -81,7 +117,7 @@ TEST(SlideCycle, TimingOfTheShow) {
   EXPECT_NEAR((ends[1] - starts[1]) / 1e6, 70 / 60.0, 1 / 60.0);
 }
 
-// The DelayLoops of a wipe wait as long as the animation delay of the
+// The DelayWaits of a wipe wait as long as the animation delay of the
 // settings says: the first entry of vertical blinds, 21 passes of 32 draws of
 // 0.5 ms, each pass animation_delay x 0.1 us more.
 TEST(SlideCycle, WipesWaitTheAnimationDelayOfTheSettings) {
@@ -122,7 +158,7 @@ TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
   h.Picture("Photos/a.bmp", 640, 480, 0x804020);
   h.Picture("Photos/b.bmp", 640, 480, 0x204080);
   ASSERT_EQ(h.Run(10'000), std::nullopt);  // first cycle: a.bmp arrives
-  const std::string second = h.stage().picture_names[1];
+  const std::string second = h.form->picture_names[1];
   std::filesystem::remove(h.root.path() + "/d/Photos/" + second);
   EXPECT_EQ(h.program->RunUntil(*h.form, 10'000'000), kExitReportedProblem);
   ASSERT_EQ(h.program->messages.shown.size(), 1u);
@@ -130,7 +166,7 @@ TEST(SlideCycle, VanishedPictureIsReportedBeforeTheExit) {
             "L'image D:\\Photos\\" + second + "\n\rn'existe plus ou a été déplacée.");
   EXPECT_EQ(h.program->messages.shown[0].title, "Affichage");
   // The canvas keeps what it showed: the first picture, its exit not begun.
-  const std::uint32_t first = h.stage().picture_names[0] == "a.bmp" ? 0xFF804020u : 0xFF204080u;
+  const std::uint32_t first = h.form->picture_names[0] == "a.bmp" ? 0xFF804020u : 0xFF204080u;
   EXPECT_EQ(h.stage().canvas.Pixel(192, 144), first);
 }
 
@@ -162,7 +198,7 @@ TEST(SlideCycle, PictureDeletedJustAfterTheLookHasVanished) {
   h.Picture("Photos/b.bmp", 640, 480, 0x204080);
   ASSERT_EQ(h.Run(10'000), std::nullopt);  // first cycle: a.bmp arrives
   h.form->pictures.WaitForDecodeAhead();
-  const std::string second = h.stage().picture_names[1];
+  const std::string second = h.form->picture_names[1];
   tree.victim = h.root.path() + "/d/Photos/" + second;
   EXPECT_EQ(h.program->RunUntil(*h.form, 10'000'000), kExitReportedProblem);
   ASSERT_EQ(h.program->messages.shown.size(), 1u);
@@ -180,19 +216,21 @@ TEST(SlideCycle, PictureThatDoesNotDecodeIsARunTimeErrorNamingTheFile) {
   EXPECT_NE(h.program->messages.shown[0].text.find("D:\\broken.jpg"), std::string::npos);
 }
 
-TEST(SlideCycle, RandomChoiceCoversAllTwelveTypes) {
+// The random number r in [0, 1) picks type floor(n x r + 1) of the n types.
+TEST(SlideCycle, RandomChoiceCoversEveryType) {
+  constexpr Int16 n = kTransitionTypeCount;
   const struct {
     float r;
     Int16 type;
-  } cases[] = {{0.0f, 1}, {1.0f / 12 - 1e-6f, 1}, {1.0f / 12, 2},
-               {0.5f, 7}, {11.0f / 12, 12},       {0.99999994f, 12}};
+  } cases[] = {{0.0f, 1},           {1.0f / n - 1e-6f, 1}, {1.0f / n, 2}, {0.5f, Int16(n / 2 + 1)},
+               {(n - 1.0f) / n, n}, {0.99999994f, n}};
   for (const auto& c : cases) {
     ShowHarness h;
-    h.WriteSettings(1000, "D:\\", 13, 20000);
+    h.WriteSettings(1000, "D:\\", kRandomTransition, 20000);
     h.Picture("a.bmp", 2, 2, 0x123456);
     h.program->random.values = {c.r};
     ASSERT_EQ(h.Run(10'000), std::nullopt);
-    EXPECT_EQ(h.stage().current_transition, c.type) << c.r;
+    EXPECT_EQ(h.form->current_transition, c.type) << c.r;
   }
 }
 
@@ -200,17 +238,21 @@ TEST(SlideCycle, TransitionChoiceFromTheSetting) {
   const struct {
     Int16 setting;
     Int16 after_first, after_second;
-  } cases[] = {{5, 5, 5}, {0, 0, 0}, {-1, 0, 0}, {14, 14, 14}, {12, 12, 12}};
+  } cases[] = {{5, 5, 5},
+               {0, 0, 0},
+               {-1, 0, 0},
+               {kRandomTransition + 1, kRandomTransition + 1, kRandomTransition + 1},
+               {kTransitionTypeCount, kTransitionTypeCount, kTransitionTypeCount}};
   for (const auto& c : cases) {
     ShowHarness h;
     h.WriteSettings(1000, "D:\\", c.setting, 10000);
     h.Picture("a.bmp", 64, 48, 0x123456);
     std::vector<Int16> at_start;
-    h.program->on_timer = [&](Micros) { at_start.push_back(h.stage().current_transition); };
+    h.program->on_timer = [&](Micros) { at_start.push_back(h.form->current_transition); };
     ASSERT_EQ(h.Run(10'000), std::nullopt);
-    EXPECT_EQ(h.stage().current_transition, c.after_first) << c.setting;
+    EXPECT_EQ(h.form->current_transition, c.after_first) << c.setting;
     ASSERT_EQ(h.program->RunUntil(*h.form, 20'000'000), std::nullopt);
-    EXPECT_EQ(h.stage().current_transition, c.after_second) << c.setting;
+    EXPECT_EQ(h.form->current_transition, c.after_second) << c.setting;
     EXPECT_EQ(at_start.front(), 0);  // no picture on screen: no exit in the first cycle
   }
 }

@@ -100,14 +100,14 @@ TEST(StalledFiles, CycleWaitsForTheShareThenRunsOnce) {
   ASSERT_EQ(s.h.program->RunUntil(*s.h.form, 20'000'000), std::nullopt);
   EXPECT_GE(starts.size(), 5u) << "the timer kept firing";
   EXPECT_EQ(s.Centre(), kFirst);
-  EXPECT_EQ(s.h.stage().picture_index, 2);
+  EXPECT_EQ(s.h.form->picture_index, 2);
 
   s.files.Release();
   starts.clear();
   ends.clear();
   ASSERT_EQ(s.h.program->RunUntil(*s.h.form, 20'000'001), std::nullopt);
   EXPECT_EQ(s.Centre(), kSecond);
-  EXPECT_EQ(s.h.stage().picture_index, 1);
+  EXPECT_EQ(s.h.form->picture_index, 1);
   EXPECT_TRUE(starts.empty()) << "the cycle ran as the share answered, not at a firing";
   const Micros entered = s.h.program->clock.Now();  // its exit and entry took their frames
   EXPECT_GT(entered, 20'100'000);
@@ -167,11 +167,11 @@ TEST(StalledFiles, LateListingStartsTheShow) {
   StalledShow s;
   s.files.Stall(s.Folder(), Stalled::Listings);
   ASSERT_EQ(s.h.Run(4'000'000), std::nullopt);
-  EXPECT_EQ(s.h.stage().picture_count, 0);
+  EXPECT_EQ(s.h.form->picture_count, 0);
   EXPECT_EQ(s.Centre(), kBackgroundColour & 0xFFFFFF);
   s.files.Release();
   ASSERT_EQ(s.h.program->RunUntil(*s.h.form, 5'000'000), std::nullopt);
-  EXPECT_EQ(s.h.stage().picture_names, (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(s.h.form->picture_names, (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(s.Centre(), kFirst);
   EXPECT_TRUE(s.h.program->messages.shown.empty());
 }

@@ -38,10 +38,9 @@ TEST(StartUp, CommandLineChoosesTheMode) {
       EXPECT_EQ(*code, kExitNormal);
     }
     EXPECT_FALSE(h.program->window_shown);
-    // Preview ends before anything is read: the defaults are still in place
-    // and the folder is not computed.
+    // Preview ends before anything is read: the show is not loaded.
     if (c.mode == kPreview) {
-      EXPECT_TRUE(h.stage().program_folder.empty());
+      EXPECT_EQ(h.form->picture_index, 0);
     }
     if (c.mode == kConfigure) {
       EXPECT_FALSE(h.form->show_timer.Enabled());
@@ -140,11 +139,10 @@ TEST(StartUp, ListsJpegNamesFirstThenBitmapsAndSkipsHidden) {
   test::MakeHidden(h.root.File("d/Photos/.d.jpg"));
   h.root.MakeDir("d/Photos/folder.jpg");
   EXPECT_EQ(h.Run(0), std::nullopt);
-  ASSERT_EQ(h.stage().picture_count, 2);
-  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"a.JPG", "b.bmp"}));
-  EXPECT_EQ(h.stage().picture_index, 1);
-  EXPECT_EQ(h.stage().current_transition, 0);
-  EXPECT_EQ(h.stage().program_folder, "C:\\prog\\");
+  ASSERT_EQ(h.form->picture_count, 2);
+  EXPECT_EQ(h.form->picture_names, (std::vector<std::string>{"a.JPG", "b.bmp"}));
+  EXPECT_EQ(h.form->picture_index, 1);
+  EXPECT_EQ(h.form->current_transition, 0);
   EXPECT_TRUE(h.program->random.seeded);
   EXPECT_TRUE(h.program->window_shown);
   // Holders parked just beyond the lower right corner; the timer at 10 ms.
@@ -189,7 +187,7 @@ TEST(StartUp, FolderWithoutFinalBackslashSearchesTheParentForNamesThatBeginWithI
   h.Picture("Photos/inside.jpg", 2, 2, 0xFF0000);
   h.WriteSettings(1000, "D:\\Photos", 1, 10000);
   EXPECT_EQ(h.Run(0), std::nullopt);
-  EXPECT_EQ(h.stage().picture_names, (std::vector<std::string>{"Photos1.jpg"}));
+  EXPECT_EQ(h.form->picture_names, (std::vector<std::string>{"Photos1.jpg"}));
 }
 
 TEST(StartUp, DriveNotReadyIsARunTimeError) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::test {
 
@@ -24,22 +25,9 @@ void MakeDialogTree(const Tree& tree) {
     tree.Write(file, "x");
 }
 
-inline const std::vector<std::string> kTransitionEntries = {
-    "Aucune",
-    "Droite à gauche",
-    "Gauche à droite",
-    "Bas en haut",
-    "Haut en bas",
-    "Diagonale gauche",
-    "Diagonale droite",
-    "Store vertical",
-    "Store horizontal",
-    "Rideau fermant vertical",
-    "Rideau fermant horizontal",
-    "Rideau ouvrant vertical",
-    "Rideau ouvrant horizontal",
-    "Aléatoire",
-};
+// What the program hands the dialog for its transition list: the table's
+// names, whose bytes tests/transitions/transition_table_test.cpp holds to.
+inline const std::vector<std::string> kTransitionEntries = TransitionListEntries();
 
 inline const std::vector<std::string> kTabOrder = {
     "display_speed_bar", "ok_button", "cancel_button",   "drive_list",
@@ -85,7 +73,7 @@ inline const std::vector<OpenCase> kOpenCases = {
      "D:\\Photos",
      " 1000 \r\nD:\\Photos\\\r\n12\r\n 20000 \r\n"},
     {"too slow: the slow end, and no entry",
-     {20000, "D:\\Photos\\", 14, 30000},
+     {20000, "D:\\Photos\\", kRandomTransition + 1, 30000},
      1,
      1,
      -1,
@@ -228,9 +216,9 @@ inline const std::vector<KeysCase> kKeysCases = {
       {nullptr, DialogKey::PageUp},
       {nullptr, DialogKey::AltO}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-    {"Enter in the transition list",
+    {"Enter in the transition list",  // End: the last entry, Random
      {{"transition_list", DialogKey::End}, {nullptr, DialogKey::Return}},
-     " 1000 \r\nC:\\Windows\\\r\n13\r\n 10000 \r\n"},
+     " 1000 \r\nC:\\Windows\\\r\n" + std::to_string(kRandomTransition) + "\r\n 10000 \r\n"},
     {"Enter in the file list",
      {{"file_list", DialogKey::Down}, {nullptr, DialogKey::Return}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},

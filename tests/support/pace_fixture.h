@@ -51,8 +51,8 @@ class SlowMachine final : public ShowWatch {
     ShowWatch::EndFrame();
     frame_us_ = 0;
   }
-  void DelayLoop(Int16 iterations) override {
-    ShowWatch::DelayLoop(iterations);
+  void DelayWait(Int16 iterations) override {
+    ShowWatch::DelayWait(iterations);
     frame_us_ = 0;
   }
 

@@ -137,13 +137,13 @@ class Form final : public DialogForm {
 
   void SetCaption(const std::string&) override {}
   void SetClientSize(Int32 width_twips, Int32 height_twips) override {
-    width_ = Single(width_twips);
-    height_ = Single(height_twips);
+    width_ = Float32(width_twips);
+    height_ = Float32(height_twips);
     client_ = {0, 0, width_twips, height_twips};
   }
-  Single Width() const override { return width_; }
-  Single Height() const override { return height_; }
-  void Move(Single, Single) override {}
+  Float32 Width() const override { return width_; }
+  Float32 Height() const override { return height_; }
+  void Move(Float32, Float32) override {}
 
   DialogLabel& AddLabel(const std::string& name, DialogFrame* in, const TwipBox& box) override {
     return Add<Label>(name, in, box);
@@ -189,7 +189,7 @@ class Form final : public DialogForm {
   std::vector<std::string>& shown_;
   std::vector<PlacedControl>& placed_;
   TwipBox& client_;
-  Single width_ = 0, height_ = 0;
+  Float32 width_ = 0, height_ = 0;
   std::vector<std::unique_ptr<DialogControl>> controls_;
 };
 

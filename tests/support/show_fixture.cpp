@@ -37,11 +37,10 @@ ShowFixture::ShowFixture(Screen& presents_on, Clock* paced_by)
 }
 
 void ShowFixture::SetCycleValues(Int16 animation_delay) {
-  show.animation_delay = animation_delay;
-  show.twips_per_pixel_x = kTwipsPerPixel;
-  show.twips_per_pixel_y = kTwipsPerPixel;
-  show.step_pixels = StepPixelsFor(animation_delay);
-  show.step_pixels_plus_one = Add16(show.step_pixels, 1);
+  cycle.animation_delay = animation_delay;
+  cycle.twips_per_pixel_x = kTwipsPerPixel;
+  cycle.twips_per_pixel_y = kTwipsPerPixel;
+  cycle.step_pixels = StepPixelsFor(animation_delay);
   show.blank_beside.SetPicture(show.canvas.BlankPicture());
   show.blank_above_below.SetPicture(show.canvas.BlankPicture());
 }
@@ -50,9 +49,8 @@ void ShowFixture::PutOnScreen(PicturePtr picture, Int32 left_twips, Int32 top_tw
   show.on_screen.SetPicture(picture);
   show.on_screen.SetLeft(show.ScreenWidthTwips());
   show.on_screen.SetTop(show.ScreenHeightTwips());
-  show.picture_left = left_twips;
-  show.picture_top = top_twips;
-  show.canvas.DrawPicture(*picture, Single(left_twips), Single(top_twips));
+  cycle = PlacedAt(cycle, left_twips, top_twips, show.ScreenWidthTwips(), show.ScreenHeightTwips());
+  show.canvas.DrawPicture(*picture, Float32(left_twips), Float32(top_twips));
   show.canvas.TakeChanged();
 }
 
@@ -60,9 +58,8 @@ void ShowFixture::Incoming(PicturePtr picture) {
   show.incoming.SetPicture(std::move(picture));
   show.incoming.SetLeft(show.ScreenWidthTwips());
   show.incoming.SetTop(show.ScreenHeightTwips());
-  show.picture_top = CentredOrigin(show.ScreenHeightTwips(), show.incoming.Height());
-  show.picture_left = CentredOrigin(show.ScreenWidthTwips(), show.incoming.Width());
-  show.diagonal_ratio = show.DiagonalRatioForPlace();
+  cycle = CentredCycle(cycle, show.ScreenWidthTwips(), show.ScreenHeightTwips(),
+                       show.incoming.Width(), show.incoming.Height());
 }
 
 }  // namespace lumivel::test

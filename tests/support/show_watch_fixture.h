@@ -12,9 +12,9 @@
 namespace lumivel::test {
 
 struct ShowEvent {
-  enum Kind { Draw, Clear, EndFrame, DelayLoop } kind;
+  enum Kind { Draw, Clear, EndFrame, DelayWait } kind;
   const PictureHolder* from = nullptr;
-  Single x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  Float32 x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
   RasterOp op = RasterOp::SrcCopy;
 };
 
@@ -24,8 +24,8 @@ class ShowWatch : public StageOutput {
  public:
   explicit ShowWatch(StageOutput& next) : next_(next) {}
 
-  void DrawPicture(const PictureHolder& from, Single x, Single y, Single w, Single h, Single sx,
-                   Single sy, Single sw, Single sh, RasterOp op) override {
+  void DrawPicture(const PictureHolder& from, Float32 x, Float32 y, Float32 w, Float32 h,
+                   Float32 sx, Float32 sy, Float32 sw, Float32 sh, RasterOp op) override {
     Seen({ShowEvent::Draw, &from, x, y, w, h, sx, sy, sw, sh, op});
     next_.DrawPicture(from, x, y, w, h, sx, sy, sw, sh, op);
   }
@@ -39,9 +39,9 @@ class ShowWatch : public StageOutput {
     next_.EndFrame();
   }
   void NominalDraw() override { next_.NominalDraw(); }
-  void DelayLoop(Int16 iterations) override {
-    Seen({ShowEvent::DelayLoop});
-    next_.DelayLoop(iterations);
+  void DelayWait(Int16 iterations) override {
+    Seen({ShowEvent::DelayWait});
+    next_.DelayWait(iterations);
   }
 
  protected:
@@ -58,7 +58,7 @@ class RecordingShow final : public ShowWatch {
 
   std::vector<ShowEvent> events;
 
-  // The draws between two EndFrame (or DelayLoop) markers.
+  // The draws between two EndFrame (or DelayWait) markers.
   std::vector<std::vector<ShowEvent>> Frames(ShowEvent::Kind marker = ShowEvent::EndFrame) const {
     std::vector<std::vector<ShowEvent>> frames(1);
     for (const ShowEvent& e : events) {

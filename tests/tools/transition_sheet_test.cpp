@@ -108,7 +108,7 @@ TEST(TransitionSheet, LabelsAreTheNumberAndTheNameInTheDialog) {
   }
   EXPECT_EQ(labels.size(), std::size_t(kLastType - kFirstType + 1));
   EXPECT_THROW(CellLabel(0), std::out_of_range);
-  EXPECT_THROW(CellLabel(13), std::out_of_range);
+  EXPECT_THROW(CellLabel(kLastType + 1), std::out_of_range);
 }
 
 // Frames of one flat colour each, told apart by type and by exit or entry.

@@ -20,24 +20,24 @@ void PrintTo(const BlindCase& c, std::ostream* os) { *os << c.what; }
 class BlindPasses : public ::testing::TestWithParam<BlindCase> {};
 
 // Every pass draws the 32 strips in order, strip k at S x k + offset, one
-// pixel thick across the whole picture; the DelayLoop ends each pass; the exit
+// pixel thick across the whole picture; the DelayWait ends each pass; the exit
 // then clears the canvas and the entry stops.
 TEST_P(BlindPasses, StripsAndPasses) {
   const BlindCase c = GetParam();
   for (const bool exit : {true, false}) {
     SCOPED_TRACE(exit ? "exit" : "entry");
     WipeShow w(c.type, 1024, 768);
-    (w.a.x ? w.f.show.twips_per_pixel_x : w.f.show.twips_per_pixel_y) = c.pixel;
+    (w.a.x ? w.f.cycle.twips_per_pixel_x : w.f.cycle.twips_per_pixel_y) = c.pixel;
     const PicturePtr p = w.Picture(c.along_px, 100);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
     const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
-    const double origin = w.a.Origin(w.f.show);
+    const double origin = w.a.Origin(w.f.cycle);
     exit ? w.Exit() : w.Entry();
 
     const auto& events = w.f.recording.events;
-    const auto passes = w.f.recording.Frames(ShowEvent::DelayLoop);
+    const auto passes = w.f.recording.Frames(ShowEvent::DelayWait);
     ASSERT_EQ(passes.size(), std::size_t(c.passes));
-    EXPECT_EQ(events.front().kind, ShowEvent::Draw) << "no DelayLoop before the first pass";
+    EXPECT_EQ(events.front().kind, ShowEvent::Draw) << "no DelayWait before the first pass";
     EXPECT_LE(Int32(c.pixel * (c.passes - 1)), c.limit);
     EXPECT_GT(Int32(c.pixel * c.passes), c.limit);
     for (int i = 0; i < c.passes; ++i) {
@@ -48,18 +48,18 @@ TEST_P(BlindPasses, StripsAndPasses) {
         SCOPED_TRACE(::testing::Message() << "pass " << i << ", strip " << k);
         ASSERT_EQ(e.from, &from);
         EXPECT_EQ(e.op, exit ? RasterOp::SrcErase : RasterOp::SrcCopy);
-        EXPECT_EQ(w.a.Pos(e), Single(c.pitch * k + (origin + d)));
-        EXPECT_EQ(w.a.Src(e), Single(c.pitch * k + d));
+        EXPECT_EQ(w.a.Pos(e), Float32(c.pitch * k + (origin + d)));
+        EXPECT_EQ(w.a.Src(e), Float32(c.pitch * k + d));
         EXPECT_EQ(w.a.Len(e), c.pixel);
         EXPECT_EQ(w.a.SrcLen(e), c.pixel);
-        EXPECT_EQ(w.a.CrossPos(e), w.a.CrossOrigin(w.f.show));
+        EXPECT_EQ(w.a.CrossPos(e), w.a.CrossOrigin(w.f.cycle));
         EXPECT_EQ(w.a.CrossSrc(e), 0);
         EXPECT_EQ(w.a.CrossLen(e), 1500);
         EXPECT_EQ(w.a.CrossSrcLen(e), 1500);
       }
     }
     const auto last_delay = std::find_if(events.rbegin(), events.rend(), [](const ShowEvent& e) {
-      return e.kind == ShowEvent::DelayLoop;
+      return e.kind == ShowEvent::DelayWait;
     });
     const std::size_t after = std::size_t(last_delay - events.rbegin());
     if (exit) {

@@ -39,7 +39,7 @@ void ExpectBlankDraw(const ShowEvent& e, WipeShow& w, double along, double cross
   EXPECT_EQ(e.sh, blank.Height());
 }
 
-// Two draws a pass, near line first, then the DelayLoop; the offsets, the
+// Two draws a pass, near line first, then the DelayWait; the offsets, the
 // closing draw or the band, and which canvas lines the draws reach.
 TEST_P(CurtainPasses, DrawsAndLines) {
   const CurtainCase c = GetParam();
@@ -52,10 +52,10 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     const PicturePtr p = w.Picture(c.along_px, c.across_px);
     exit ? w.OnScreen(p) : w.f.Incoming(p);
     const PictureHolder& from = exit ? w.f.show.on_screen : w.f.show.incoming;
-    const double origin = w.a.Origin(w.f.show);
+    const double origin = w.a.Origin(w.f.cycle);
     exit ? w.Exit() : w.Entry();
 
-    auto passes = w.f.recording.Frames(ShowEvent::DelayLoop);
+    auto passes = w.f.recording.Frames(ShowEvent::DelayWait);
     ASSERT_EQ(passes.size(), std::size_t(c.passes));
     if (exit && Opening(c.type)) {
       ASSERT_FALSE(passes[0].empty());
@@ -73,14 +73,14 @@ TEST_P(CurtainPasses, DrawsAndLines) {
         EXPECT_EQ(e->op, exit ? RasterOp::SrcErase : RasterOp::SrcCopy);
         EXPECT_EQ(w.a.Len(*e), 15);
         EXPECT_EQ(w.a.SrcLen(*e), 15);
-        EXPECT_EQ(w.a.CrossPos(*e), w.a.CrossOrigin(w.f.show));
+        EXPECT_EQ(w.a.CrossPos(*e), w.a.CrossOrigin(w.f.cycle));
         EXPECT_EQ(w.a.CrossSrc(*e), 0);
         EXPECT_EQ(w.a.CrossLen(*e), c.across_px * 15.0);
         EXPECT_EQ(w.a.CrossSrcLen(*e), c.across_px * 15.0);
       }
       EXPECT_EQ(w.a.Pos(near), origin + d);
       EXPECT_EQ(w.a.Src(near), d);
-      EXPECT_EQ(w.a.Pos(far), Single((size + origin) - d));
+      EXPECT_EQ(w.a.Pos(far), Float32((size + origin) - d));
       EXPECT_EQ(w.a.Src(far), size - d);
       if (i == c.passes - 1) {
         EXPECT_EQ(d, c.last_offset);
@@ -89,13 +89,13 @@ TEST_P(CurtainPasses, DrawsAndLines) {
     const auto& events = w.f.recording.events;
     if (exit && !Opening(c.type)) {
       ASSERT_GE(events.size(), 2u);
-      EXPECT_EQ(events[events.size() - 2].kind, ShowEvent::DelayLoop);
+      EXPECT_EQ(events[events.size() - 2].kind, ShowEvent::DelayWait);
       ExpectBlankDraw(events.back(), w, screen_along / 2 - 150, 0,
                       w.a.x ? w.f.show.ScreenWidthTwips() : w.f.show.ScreenHeightTwips(),
                       screen_across, "the closing draw");
     } else {
-      EXPECT_EQ(events.back().kind, ShowEvent::DelayLoop)
-          << "the last pass ends with its DelayLoop";
+      EXPECT_EQ(events.back().kind, ShowEvent::DelayWait)
+          << "the last pass ends with its DelayWait";
     }
 
     const std::vector<int> written = LinesWritten(w.f.recording.Draws(), from, w.a, c.screen_along);

@@ -172,22 +172,22 @@ const std::vector<CanvasCase> kCanvas = {
 
 INSTANTIATE_TEST_SUITE_P(Diagonal, SlideCanvas, testing::ValuesIn(kCanvas), CaseName<CanvasCase>);
 
-// The exits find the ratio of the cycle that placed the picture gone; they
-// form it afresh for the place the picture leaves from, and leave it set.
-TEST(DiagonalSlides, ExitsSetTheRatioOfTheOutgoingPlace) {
+// The cycle of a place has the slope from it to the screen's lower-right
+// corner, whatever the cycle it is made from had: an exit runs along the
+// slope of the place its picture leaves from, not that of the next picture.
+TEST(DiagonalSlides, TheCycleOfAPlaceHasItsSlope) {
   struct Case {
-    TransitionRoutine exit;
     int w_px, h_px;
-    Single ratio;
+    Int32 left, top;
+    Float32 ratio;
   };
-  for (const Case c : {Case{ExitDiagonalLeft, 640, 480, 1.33333337f},
-                       Case{ExitDiagonalRight, 640, 480, 1.33333337f},
-                       Case{ExitDiagonalLeft, 480, 640, 1.06818187f},
-                       Case{ExitDiagonalRight, 1280, 480, Single(15360.0 / 9360.0)}}) {
-    ShowFixture f;
-    PrepareSlide(f, {c.exit, kExit, c.w_px, c.h_px, 24});
-    c.exit(f.show);
-    EXPECT_EQ(f.show.diagonal_ratio, c.ratio) << c.w_px << " x " << c.h_px;
+  for (const Case c :
+       {Case{640, 480, 2880, 2160, 1.33333337f}, Case{480, 640, 4080, 960, 1.06818187f},
+        Case{1280, 480, 0, 2160, Float32(15360.0 / 9360.0)}}) {
+    Cycle next_pictures;
+    next_pictures.diagonal_ratio = 99;
+    const Cycle cycle = PlacedAt(next_pictures, c.left, c.top, 15360, 11520);
+    EXPECT_EQ(cycle.diagonal_ratio, c.ratio) << c.w_px << " x " << c.h_px;
   }
 }
 
@@ -197,7 +197,7 @@ TEST(DiagonalSlides, ExitsSetTheRatioOfTheOutgoingPlace) {
 TEST(DiagonalSlides, WidePictureLeavesThroughTheTopEdgeLongBeforeTheLeft) {
   ShowFixture f;
   PrepareSlide(f, {ExitDiagonalLeft, kExit, 1280, 480, 24});
-  ExitDiagonalLeft(f.show);
+  ExitDiagonalLeft(f.show, f.cycle);
   const auto frames = f.recording.Frames();
   ASSERT_EQ(frames.size(), 54u);
   std::size_t first_above = frames.size();

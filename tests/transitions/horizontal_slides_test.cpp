@@ -132,7 +132,7 @@ TEST(HorizontalSlides, DefaultSlideLastsThirtyFiveRefreshes) {
     ShowFixture f;
     PrepareSlide(f, {routine, routine == ExitRightToLeft, 640, 480, 24});
     const int presents_before = f.screen.presents;
-    routine(f.show);
+    routine(f.show, f.cycle);
     EXPECT_EQ(f.clock.Now(), 583334);
     EXPECT_EQ(f.screen.presents - presents_before, 35);
   }

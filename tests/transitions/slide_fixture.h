@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/show_fixture.h"
-#include "transitions/transitions.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::test {
 
@@ -25,9 +25,9 @@ inline constexpr bool kExit = true;
 inline constexpr bool kEntry = false;
 
 // The picture a routine moves and the speed of the cycle. An exit finds the
-// picture in on_screen at its centred place on a dirty canvas, the next picture
-// parked in incoming and a stale diagonal_ratio; an entry finds it in incoming,
-// placed by the cycle.
+// picture in on_screen at its centred place on a dirty canvas and the next
+// picture parked in incoming, and runs with the cycle of that place; an entry
+// finds it in incoming, placed by the cycle.
 struct Slide {
   TransitionRoutine routine;
   bool exit;

@@ -8,15 +8,14 @@ namespace lumivel::test {
 
 void PrepareSlide(ShowFixture& f, const Slide& slide) {
   f.SetCycleValues(Int16(22000 - 500 * slide.step_pixels));
-  ASSERT_EQ(f.show.step_pixels, slide.step_pixels);
+  ASSERT_EQ(f.cycle.step_pixels, slide.step_pixels);
   Canvas& canvas = f.show.canvas;
   std::fill_n(canvas.MutablePixels(), canvas.WidthPixels() * canvas.HeightPixels(), kDirt);
   const PicturePtr moving = PatternPicture(slide.width_px, slide.height_px, kMovingSeed);
   f.Incoming(moving);
   if (slide.exit) {
-    f.PutOnScreen(moving, f.show.picture_left, f.show.picture_top);
+    f.PutOnScreen(moving, f.cycle.picture_left, f.cycle.picture_top);
     f.show.incoming.SetPicture(PatternPicture(64, 48, kOtherSeed));
-    f.show.diagonal_ratio = 99;
   }
   f.show.canvas.TakeChanged();
 }
@@ -64,13 +63,14 @@ void ExpectDraws(const Stage& show, const std::vector<ShowEvent>& drawn,
     const ExpectedDraw& x = expected[k];
     const PictureHolder& from = HolderIn(show, x.from);
     const bool whole = x.w < 0;
-    const Single w = whole ? from.Width() : Single(x.w);
-    const Single h = whole ? from.Height() : Single(x.h);
-    const Single sw = whole ? from.Width() : Single(x.sw);
-    const Single sh = whole ? from.Height() : Single(x.sh);
-    const bool same = e.kind == ShowEvent::Draw && e.from == &from && e.x == Single(x.x) &&
-                      e.y == Single(x.y) && e.w == w && e.h == h && e.sx == Single(x.sx) &&
-                      e.sy == Single(x.sy) && e.sw == sw && e.sh == sh && e.op == RasterOp::SrcCopy;
+    const Float32 w = whole ? from.Width() : Float32(x.w);
+    const Float32 h = whole ? from.Height() : Float32(x.h);
+    const Float32 sw = whole ? from.Width() : Float32(x.sw);
+    const Float32 sh = whole ? from.Height() : Float32(x.sh);
+    const bool same = e.kind == ShowEvent::Draw && e.from == &from && e.x == Float32(x.x) &&
+                      e.y == Float32(x.y) && e.w == w && e.h == h && e.sx == Float32(x.sx) &&
+                      e.sy == Float32(x.sy) && e.sw == sw && e.sh == sh &&
+                      e.op == RasterOp::SrcCopy;
     EXPECT_TRUE(same) << "draw " << k << ": " << Describe(show, e);
   }
 }
@@ -86,19 +86,19 @@ TEST_P(SlideFrames, MatchTheExample) {
   const FrameCase& c = GetParam();
   ShowFixture f;
   PrepareSlide(f, c.slide);
-  c.slide.routine(f.show);
+  c.slide.routine(f.show, f.cycle);
 
   for (const ShowEvent& e : f.recording.events) {
     ASSERT_TRUE(e.kind == ShowEvent::Draw || e.kind == ShowEvent::EndFrame)
-        << "a slide neither clears nor waits in a DelayLoop";
+        << "a slide neither clears nor waits in a DelayWait";
   }
   const auto frames = f.recording.Frames();
   ASSERT_EQ(int(frames.size()), c.frames);
   const PictureHolder& moving = c.slide.exit ? f.show.on_screen : f.show.incoming;
   for (int i = 0; i < c.frames; ++i) {
     const auto& frame = frames[std::size_t(i)];
-    const Single x = Single(c.first.x + i * c.step.x);
-    const Single y = Single(c.first.y + i * c.step.y);
+    const Float32 x = Float32(c.first.x + i * c.step.x);
+    const Float32 y = Float32(c.first.y + i * c.step.y);
     bool same = frame.size() == c.first_frame.size() && frame[0].from == &moving &&
                 frame[0].x == x && frame[0].y == y;
     for (std::size_t k = 0; same && k < frame.size(); ++k) {
@@ -110,8 +110,8 @@ TEST_P(SlideFrames, MatchTheExample) {
       break;
     }
   }
-  EXPECT_EQ(frames.back()[0].x, Single(c.last.x));
-  EXPECT_EQ(frames.back()[0].y, Single(c.last.y));
+  EXPECT_EQ(frames.back()[0].x, Float32(c.last.x));
+  EXPECT_EQ(frames.back()[0].y, Float32(c.last.y));
   {
     SCOPED_TRACE("first frame");
     ExpectDraws(f.show, frames.front(), c.first_frame);
@@ -120,8 +120,8 @@ TEST_P(SlideFrames, MatchTheExample) {
     SCOPED_TRACE("after the last frame");
     ExpectDraws(f.show, AfterLastFrame(f.recording), c.closing);
   }
-  EXPECT_EQ(f.show.incoming.Left(), Single(c.holder_after.x));
-  EXPECT_EQ(f.show.incoming.Top(), Single(c.holder_after.y));
+  EXPECT_EQ(f.show.incoming.Left(), Float32(c.holder_after.x));
+  EXPECT_EQ(f.show.incoming.Top(), Float32(c.holder_after.y));
 }
 
 void ExpectPixels(const std::uint32_t* pixels, const std::vector<Layer>& layers) {
@@ -163,7 +163,7 @@ TEST_P(SlideCanvas, MatchesTheExample) {
                                                                canvas.HeightPixels());
     };
   }
-  c.slide.routine(f.show);
+  c.slide.routine(f.show, f.cycle);
   if (!c.at_last_frame.empty()) {
     SCOPED_TRACE("at the last frame");
     ASSERT_FALSE(last_frame.empty());
@@ -188,11 +188,10 @@ TEST(Slides, StepThatCannotBeFormedIsARunTimeError) {
                      (exit ? " exit" : " entry"));
         ShowFixture f;
         PrepareSlide(f, {nullptr, exit, 640, 480, 24});
-        f.show.twips_per_pixel_x = f.show.twips_per_pixel_y = bad.pixel;
-        f.show.step_pixels = bad.step_pixels;
-        f.show.step_pixels_plus_one = Add16(bad.step_pixels, 1);
-        const auto routines = RoutinesFor(type);
-        EXPECT_THROW((exit ? routines.exit : routines.entry)(f.show), RuntimeError);
+        f.cycle.twips_per_pixel_x = f.cycle.twips_per_pixel_y = bad.pixel;
+        f.cycle.step_pixels = bad.step_pixels;
+        const TransitionType& routines = *FindTransitionType(type);
+        EXPECT_THROW((exit ? routines.exit : routines.entry)(f.show, f.cycle), RuntimeError);
         EXPECT_TRUE(f.recording.Frames().empty());
       }
     }

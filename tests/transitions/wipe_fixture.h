@@ -14,7 +14,7 @@
 #include "show/show_window.h"
 #include "tests/support/reference_draw_fixture.h"
 #include "tests/support/show_fixture.h"
-#include "transitions/transitions.h"
+#include "transitions/transition_table.h"
 
 namespace lumivel::test {
 
@@ -48,8 +48,8 @@ struct Along {
   double CrossLen(const ShowEvent& e) const { return x ? e.h : e.w; }
   double CrossSrc(const ShowEvent& e) const { return x ? e.sy : e.sx; }
   double CrossSrcLen(const ShowEvent& e) const { return x ? e.sh : e.sw; }
-  Int32& Origin(Stage& s) const { return x ? s.picture_left : s.picture_top; }
-  Int32& CrossOrigin(Stage& s) const { return x ? s.picture_top : s.picture_left; }
+  Int32& Origin(Cycle& c) const { return x ? c.picture_left : c.picture_top; }
+  Int32& CrossOrigin(Cycle& c) const { return x ? c.picture_top : c.picture_left; }
 };
 
 // A show whose screen and pictures are given along and across a type's axis.
@@ -78,12 +78,12 @@ struct WipeShow {
     f.PutOnScreen(p, a.x ? along : across, a.x ? across : along);
   }
 
-  void Exit() { RoutinesFor(type).exit(f.show); }
-  void Entry() { RoutinesFor(type).entry(f.show); }
+  void Exit() { FindTransitionType(type)->exit(f.show, f.cycle); }
+  void Entry() { FindTransitionType(type)->entry(f.show, f.cycle); }
 
   // The canvas line that shows the picture's first line (along, across).
-  int FirstLine() { return TwipsToPixelSpan(a.Origin(f.show), 1e9).begin; }
-  int FirstCrossLine() { return TwipsToPixelSpan(a.CrossOrigin(f.show), 1e9).begin; }
+  int FirstLine() { return TwipsToPixelSpan(a.Origin(f.cycle), 1e9).begin; }
+  int FirstCrossLine() { return TwipsToPixelSpan(a.CrossOrigin(f.cycle), 1e9).begin; }
 
   Int16 type;
   Along a;
@@ -91,7 +91,7 @@ struct WipeShow {
 };
 
 // Stands in front of the fixture's recording and keeps the canvas as the
-// routine showed it at its first and its last DelayLoop, and just before
+// routine showed it at its first and its last DelayWait, and just before
 // ClearCanvas.
 class CanvasWatch final : public ShowWatch {
  public:
@@ -103,7 +103,7 @@ class CanvasWatch final : public ShowWatch {
 
  protected:
   void Seen(const ShowEvent& e) override {
-    if (e.kind == ShowEvent::DelayLoop) {
+    if (e.kind == ShowEvent::DelayWait) {
       if (!first_delay) first_delay = f_.show.canvas;
       last_delay = f_.show.canvas;
     }

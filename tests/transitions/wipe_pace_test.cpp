@@ -23,7 +23,7 @@ struct PaceCase {
   Int16 animation_delay;
   Micros exit_us;
   Micros entry_us;
-  Micros trailing_us;  // a draw after the exit's last DelayLoop, waited out by the next one
+  Micros trailing_us;  // a draw after the exit's last DelayWait, waited out by the next one
 };
 
 void PrintTo(const PaceCase& c, std::ostream* os) {
@@ -32,20 +32,20 @@ void PrintTo(const PaceCase& c, std::ostream* os) {
 
 class WipePace : public ::testing::TestWithParam<PaceCase> {};
 
-// Each draw 0.5 ms, each DelayLoop animation_delay x 0.1 us, on the virtual clock.
+// Each draw 0.5 ms, each DelayWait animation_delay x 0.1 us, on the virtual clock.
 TEST_P(WipePace, VirtualDuration) {
   const PaceCase c = GetParam();
   Scene s(c.animation_delay);
   s.Outgoing();
-  ExitTransition(s.f.show, c.type);
+  ExitTransition(s.f.show, s.f.cycle, c.type);
   EXPECT_EQ(s.f.clock.Now(), c.exit_us) << "exit";
   s.Incoming();
-  EntryTransition(s.f.show, c.type);
+  EntryTransition(s.f.show, s.f.cycle, c.type);
   EXPECT_EQ(s.f.clock.Now(), c.exit_us + c.trailing_us + c.entry_us) << "exit, then entry";
 
   Scene alone(c.animation_delay);
   alone.Incoming();
-  EntryTransition(alone.f.show, c.type);
+  EntryTransition(alone.f.show, alone.f.cycle, c.type);
   EXPECT_EQ(alone.f.clock.Now(), c.entry_us) << "entry alone";
 }
 
@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
 Micros ChangeOfPicture(Scene& s, Int16 type) {
   const Micros start = s.f.clock.Now();
   s.Outgoing();
-  ExitTransition(s.f.show, type);
+  ExitTransition(s.f.show, s.f.cycle, type);
   s.Incoming();
-  EntryTransition(s.f.show, type);
+  EntryTransition(s.f.show, s.f.cycle, type);
   return s.f.clock.Now() - start;
 }
 
@@ -92,7 +92,8 @@ TEST_P(EveryType, AChangeAfterAPictureStoodStillTakesItsTimeAgain) {
   EXPECT_EQ(ChangeOfPicture(s, GetParam()), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, EveryType, ::testing::Range(Int16(1), Int16(13)),
+INSTANTIATE_TEST_SUITE_P(Types, EveryType,
+                         ::testing::Range(Int16(1), Int16(kTransitionTypeCount + 1)),
                          [](const auto& info) { return "type" + std::to_string(info.param); });
 
 struct SlowCase {
@@ -133,8 +134,8 @@ std::vector<SlowCase> SlowCases() {
   // draw, present: a curtain's line at 1920 x 1080, a blinds' column, draws
   // slower than nominal, and everything slow.
   const std::pair<Micros, Micros> machines[] = {{20, 1500}, {300, 4000}, {600, 0}, {2500, 12000}};
-  for (Int16 type = 1; type <= 12; ++type) {
-    for (const auto& [draw, present] : machines) cases.push_back({type, draw, present});
+  for (const TransitionType& type : kTransitionTypes) {
+    for (const auto& [draw, present] : machines) cases.push_back({type.number, draw, present});
   }
   cases.push_back({7, 0, 30000});  // a presentation slower than a refresh
   cases.push_back({1, 0, 30000});
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Types, SlowMachinePace, ::testing::ValuesIn(SlowCases()
 std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
   std::string s;
   for (const ShowEvent& e : events) {
-    if (e.kind == ShowEvent::DelayLoop) s += 'D';
+    if (e.kind == ShowEvent::DelayWait) s += 'D';
     if (e.kind == ShowEvent::Clear) s += 'C';
     if (e.kind == ShowEvent::Draw) s += e.from == &show.blank_beside ? 'B' : 'P';
   }
@@ -162,7 +163,7 @@ std::string Steps(const Stage& show, const std::vector<ShowEvent>& events) {
 struct EmptyHolderCase {
   Int16 type;
   bool exit;
-  const char* steps;  // D DelayLoop, C ClearCanvas, B blank picture, P picture
+  const char* steps;  // D DelayWait, C ClearCanvas, B blank picture, P picture
   Micros duration_us;
 };
 
@@ -173,15 +174,15 @@ void PrintTo(const EmptyHolderCase& c, std::ostream* os) {
 class EmptyHolder : public ::testing::TestWithParam<EmptyHolderCase> {};
 
 // A holder without a picture is 0 x 0: one pass, whose draws all fail. The
-// routine still runs its DelayLoop and its other steps and returns normally;
+// routine still runs its DelayWait and its other steps and returns normally;
 // a draw that failed takes no time.
 TEST_P(EmptyHolder, EveryOtherStepStillRuns) {
   const EmptyHolderCase c = GetParam();
   Scene s;
-  s.f.show.picture_left = 2880;
-  s.f.show.picture_top = 2160;
-  const auto routine = c.exit ? RoutinesFor(c.type).exit : RoutinesFor(c.type).entry;
-  EXPECT_NO_THROW(routine(s.f.show));
+  s.f.cycle.picture_left = 2880;
+  s.f.cycle.picture_top = 2160;
+  const TransitionType& type = *FindTransitionType(c.type);
+  EXPECT_NO_THROW((c.exit ? type.exit : type.entry)(s.f.show, s.f.cycle));
   EXPECT_EQ(Steps(s.f.show, s.f.recording.events), c.steps);
   EXPECT_EQ(s.f.clock.Now(), c.duration_us);
 }
@@ -213,16 +214,16 @@ class OverflowingPosition : public ::testing::TestWithParam<FailingDrawCase> {};
 
 // picture_left (picture_top) 100 twips below the 32-bit limit: the whole-number sum
 // picture_left + offset overflows from the pass with offset 105 on. Only the draws
-// that need that sum fail; every other draw and every DelayLoop still runs.
+// that need that sum fail; every other draw and every DelayWait still runs.
 // Blinds need it for all 32 strips, so 7 passes draw; curtains only for the
 // near line, so the far lines all draw.
 TEST_P(OverflowingPosition, OnlyThatDrawIsAbandoned) {
   const FailingDrawCase c = GetParam();
   Scene s;
   c.exit ? s.Outgoing() : s.Incoming();
-  Along::ForType(c.type).Origin(s.f.show) = INT32_MAX - 100;
-  const auto routine = c.exit ? RoutinesFor(c.type).exit : RoutinesFor(c.type).entry;
-  EXPECT_NO_THROW(routine(s.f.show));
+  Along::ForType(c.type).Origin(s.f.cycle) = INT32_MAX - 100;
+  const TransitionType& type = *FindTransitionType(c.type);
+  EXPECT_NO_THROW((c.exit ? type.exit : type.entry)(s.f.show, s.f.cycle));
   const std::string steps = Steps(s.f.show, s.f.recording.events);
   EXPECT_EQ(std::size_t(std::count(steps.begin(), steps.end(), 'P')), c.picture_draws);
   EXPECT_EQ(std::size_t(std::count(steps.begin(), steps.end(), 'D')), c.passes);
@@ -249,7 +250,7 @@ TEST_P(NoBlankPicture, PassesStillRun) {
   Scene s;
   s.Outgoing();
   s.f.show.blank_beside.SetPicture(nullptr);
-  EXPECT_NO_THROW(ExitTransition(s.f.show, type));
+  EXPECT_NO_THROW(ExitTransition(s.f.show, s.f.cycle, type));
   const std::string steps = Steps(s.f.show, s.f.recording.events);
   const std::size_t passes = (type == 9 || type == 11) ? 241 : 321;
   EXPECT_EQ(steps, [&] {

@@ -66,7 +66,7 @@ FormLayout LayoutOfTheForm() {
   test::RecordingDialogs dialogs;
   program.platform().dialogs = &dialogs;
   const Settings settings;
-  SettingsDialog form(program.platform(), settings);
+  SettingsDialog form(program.platform(), settings, {});  // its layout: no entries needed
   FormLayout layout{{0, 0, Pixels(dialogs.client.width), Pixels(dialogs.client.height)}, {}};
   for (const test::PlacedControl& c : dialogs.placed) {
     const Box frame = c.frame.empty() ? Box{0, 0, 0, 0} : layout.controls.at(c.frame);

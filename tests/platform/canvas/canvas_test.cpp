@@ -51,10 +51,11 @@ TEST_P(CanvasAgainstReference, SamePixels) {
     Canvas canvas(40, 30);
     canvas.DrawPicture(*ground, 0, 0);
     std::vector<std::uint32_t> expected = Snapshot(canvas);
-    DrawPictureReference(expected, 40, 30, *p, Single(d.x), Single(d.y), Single(d.w), Single(d.h),
-                         Single(d.sx), Single(d.sy), Single(d.sw), Single(d.sh), d.op);
-    canvas.DrawPicture(*p, Single(d.x), Single(d.y), Single(d.w), Single(d.h), Single(d.sx),
-                       Single(d.sy), Single(d.sw), Single(d.sh), d.op);
+    DrawPictureReference(expected, 40, 30, *p, Float32(d.x), Float32(d.y), Float32(d.w),
+                         Float32(d.h), Float32(d.sx), Float32(d.sy), Float32(d.sw), Float32(d.sh),
+                         d.op);
+    canvas.DrawPicture(*p, Float32(d.x), Float32(d.y), Float32(d.w), Float32(d.h), Float32(d.sx),
+                       Float32(d.sy), Float32(d.sw), Float32(d.sh), d.op);
     EXPECT_EQ(Snapshot(canvas), expected) << d.what << (p->IsSolid() ? " (solid)" : "");
   }
 }
@@ -86,11 +87,11 @@ TEST(Canvas, RandomDrawsMatchReference) {
   std::vector<std::uint32_t> expected = Snapshot(canvas);
   for (int i = 0; i < 2000; ++i) {
     // Positions are single precision in the show; round them the same way here.
-    const Single x = Single(pos(rng)), y = Single(pos(rng)), w = Single(len(rng)),
-                 h = Single(len(rng));
+    const Float32 x = Float32(pos(rng)), y = Float32(pos(rng)), w = Float32(len(rng)),
+                  h = Float32(len(rng));
     const bool stretch = i % 3 == 0;
-    const Single sx = Single(pos(rng) / 4), sy = Single(pos(rng) / 4);
-    const Single sw = stretch ? Single(len(rng)) : w, sh = stretch ? Single(len(rng)) : h;
+    const Float32 sx = Float32(pos(rng) / 4), sy = Float32(pos(rng) / 4);
+    const Float32 sw = stretch ? Float32(len(rng)) : w, sh = stretch ? Float32(len(rng)) : h;
     const RasterOp op = i % 2 ? RasterOp::SrcErase : RasterOp::SrcCopy;
     DrawPictureReference(expected, 50, 40, *p, x, y, w, h, sx, sy, sw, sh, op);
     canvas.DrawPicture(*p, x, y, w, h, sx, sy, sw, sh, op);
@@ -112,11 +113,11 @@ TEST(Canvas, BlankFillsSkipOnlyWhatIsBlankAlready) {
   std::vector<std::uint32_t> presented = expected;
   canvas.TakeChanged();
   for (int i = 0; i < 3000; ++i) {
-    const Single x = Single(pos(rng)), y = Single(pos(rng)), w = Single(len(rng)),
-                 h = Single(len(rng));
+    const Float32 x = Float32(pos(rng)), y = Float32(pos(rng)), w = Float32(len(rng)),
+                  h = Float32(len(rng));
     const int k = kind(rng);
     if (k <= 2) {  // the blank: unstretched as the slides draw it, or stretched as the bands
-      const Single sw = k == 2 ? Single(len(rng)) : w, sh = k == 2 ? Single(len(rng)) : h;
+      const Float32 sw = k == 2 ? Float32(len(rng)) : w, sh = k == 2 ? Float32(len(rng)) : h;
       DrawPictureReference(expected, 48, 36, *blank, x, y, w, h, 0, 0, sw, sh, RasterOp::SrcCopy);
       canvas.DrawPicture(*blank, x, y, w, h, 0, 0, sw, sh);
     } else if (k == 5 && i % 50 == 0) {
@@ -155,7 +156,7 @@ TEST(Canvas, WideCopiesAtEveryPlaceMatchReference) {
   for (int x = 0; x < 1100; ++x) {
     DrawPictureReference(expected, 1400, 3, *p, x * 15.0, 0, 4500, 45, 0, 0, 4500, 45,
                          RasterOp::SrcCopy);
-    canvas.DrawPicture(*p, Single(x * 15), 0);
+    canvas.DrawPicture(*p, Float32(x * 15), 0);
     ASSERT_EQ(Snapshot(canvas), expected) << "at " << x;
   }
 }
@@ -181,7 +182,7 @@ TEST(Canvas, PixelCentreRule) {
   const PicturePtr white = Picture::Solid(100, 1, 0xFFFFFFFFu);
   for (const Case& c : cases) {
     Canvas canvas(8 + 200, 1);
-    canvas.DrawPicture(*white, Single(c.x), 0, Single(c.w), 15, 0, 0, Single(c.w), 15);
+    canvas.DrawPicture(*white, Float32(c.x), 0, Float32(c.w), 15, 0, 0, Float32(c.w), 15);
     int first = -1, end = -1;
     for (int px = 0; px < canvas.WidthPixels(); ++px) {
       if (canvas.Pixel(px, 0) == 0xFFFFFFFFu) {
@@ -222,9 +223,9 @@ TEST(Canvas, ColumnsEraseThePictureTheyCameFrom) {
   for (double left : {0.0, 45.0, 52.0, 59.5, 100.25}) {
     const PicturePtr p = PatternPicture(20, 6, 9);
     Canvas canvas(40, 10);
-    canvas.DrawPicture(*p, Single(left), 15);
+    canvas.DrawPicture(*p, Float32(left), 15);
     for (int col = 0; col < 20; ++col) {
-      canvas.DrawPicture(*p, Single(left + col * 15), 15, 15, 90, Single(col * 15), 0, 15, 90,
+      canvas.DrawPicture(*p, Float32(left + col * 15), 15, 15, 90, Float32(col * 15), 0, 15, 90,
                          RasterOp::SrcErase);
     }
     for (int y = 1; y < 7; ++y)
@@ -386,8 +387,8 @@ TEST(Canvas, LargeCopiesMatchThePlainForm) {
     Canvas canvas(w, h);
     canvas.DrawPicture(*ground, 0, 0);
     std::vector<std::uint32_t> expected = Snapshot(canvas);
-    const Single x = Single(shift * kTwipsPerPixel), sx = Single(3 * kTwipsPerPixel);
-    const Single tw = Single((w - shift) * kTwipsPerPixel), th = Single(h * kTwipsPerPixel);
+    const Float32 x = Float32(shift * kTwipsPerPixel), sx = Float32(3 * kTwipsPerPixel);
+    const Float32 tw = Float32((w - shift) * kTwipsPerPixel), th = Float32(h * kTwipsPerPixel);
     DrawPictureReference(expected, w, h, *p, x, 0, tw, th, sx, 0, tw, th, RasterOp::SrcCopy);
     canvas.DrawPicture(*p, x, 0, tw, th, sx, 0, tw, th);
     ASSERT_EQ(Snapshot(canvas), expected);

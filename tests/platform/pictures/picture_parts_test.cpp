@@ -90,7 +90,7 @@ TEST(PictureParts, DecoderErrorComesOutEveryTimeAndNothingCountsAsHeld) {
 TEST(PictureParts, DrawOfPixelsNotDecodedDecodesThemFirst) {
   const struct {
     const char* name;
-    Single w, h;  // twips of the target, for a source of 10 x 10 pixels at (25, 15)
+    Float32 w, h;  // twips of the target, for a source of 10 x 10 pixels at (25, 15)
   } cases[] = {{"own size", 150, 150}, {"stretched", 300, 300}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

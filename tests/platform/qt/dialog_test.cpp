@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,7 +165,8 @@ class DialogTest : public ::testing::Test {
     return outcome;
   }
   Outcome Run(const Settings& settings, const std::function<void(Shown&)>& script) {
-    return Drive([&] { RunConfigureMode(program_.platform(), settings); }, script);
+    return Drive([&] { RunConfigureMode(program_.platform(), settings, test::kTransitionEntries); },
+                 script);
   }
   // The whole program, as main runs it, on the show window `form`.
   std::optional<int> RunShowProgram(ShowWindow& form) {
@@ -183,16 +183,6 @@ class DialogTest : public ::testing::Test {
   headless::HeadlessProgram program_;
   std::unique_ptr<DialogToolkit> toolkit_;
 };
-
-// What others call a transition by (the README's picture of them among them):
-// the dialog's own entries, the form checked below to show the same.
-TEST(TransitionListEntry, IsTheNameOfEachSettingInTheList) {
-  for (Int16 setting = 0; setting < 14; ++setting)
-    EXPECT_EQ(TransitionListEntry(setting), test::kTransitionEntries[std::size_t(setting)])
-        << setting;
-  EXPECT_THROW(TransitionListEntry(-1), std::out_of_range);
-  EXPECT_THROW(TransitionListEntry(14), std::out_of_range);
-}
 
 TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
   struct Placed {
@@ -272,8 +262,8 @@ TEST_F(DialogTest, FormHasItsControlsTextsAndPlaces) {
     }
     QComboBox* type = d.Combo("transition_list");
     EXPECT_FALSE(type->isEditable());
-    ASSERT_EQ(type->count(), 14);
-    for (int i = 0; i < 14; ++i)
+    ASSERT_EQ(std::size_t(type->count()), test::kTransitionEntries.size());
+    for (int i = 0; i < type->count(); ++i)
       EXPECT_EQ(Bytes(type->itemText(i)), test::kTransitionEntries[std::size_t(i)]) << i;
     EXPECT_EQ(Bytes(d.Combo("drive_list")->itemText(0)), "c:");
     EXPECT_EQ(d.Combo("drive_list")->count(), 3);
@@ -429,7 +419,7 @@ TEST_F(DialogTest, OkWritesInTheUsersFolderWhenTheProgramsCannotBeWritten) {
 
 // Every position and entry the dialog writes opens the dialog on it again.
 TEST_F(DialogTest, EveryPositionWrittenIsShownAgain) {
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < int(test::kTransitionEntries.size()); ++i) {
     const int timer = 1 + i % 10;
     const int speed = 10 - i % 10;
     SCOPED_TRACE(i);
@@ -676,6 +666,11 @@ TEST_F(DialogTest, ConfigureModeShowsTheDialogAndEnds) {
   const Outcome outcome = Drive([&] { exit_code = RunShowProgram(form); },
                                 [&](Shown& d) {
                                   EXPECT_EQ(Bytes(d.dialog->objectName()), "SettingsDialog");
+                                  // The program hands it the transitions' names.
+                                  QComboBox* type = d.Combo("transition_list");
+                                  ASSERT_EQ(std::size_t(type->count()),
+                                            test::kTransitionEntries.size());
+                                  EXPECT_EQ(Bytes(type->itemText(type->count() - 1)), "Aléatoire");
                                   EXPECT_EQ(d.Bar("display_speed_bar")->value(), 10);
                                   d.Key(Qt::Key_Left);
                                   d.Key(Qt::Key_Return);
@@ -704,7 +699,8 @@ TEST_F(DialogTest, AFailedWriteEndsTheProgramWithARunTimeError) {
 
 TEST_F(DialogTest, NoDialogToolkitIsARunTimeError) {
   program_.platform().dialogs = nullptr;
-  EXPECT_THROW(RunConfigureMode(program_.platform(), Settings{}), RuntimeError);
+  EXPECT_THROW(RunConfigureMode(program_.platform(), Settings{}, test::kTransitionEntries),
+               RuntimeError);
 }
 
 }  // namespace

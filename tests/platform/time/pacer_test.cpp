@@ -42,7 +42,7 @@ TEST_F(PacerFixture, WipePassesPresentAtMostOncePerRefresh) {
   for (int pass = 0; pass < 241; ++pass) {
     pacer.NominalDraw();
     pacer.NominalDraw();
-    pacer.DelayLoop(canvas, 10000);
+    pacer.DelayWait(canvas, 10000);
   }
   EXPECT_EQ(clock.Now(), 241 * 2000);
   ASSERT_GE(presented.size(), 2u);
@@ -55,9 +55,9 @@ TEST_F(PacerFixture, WipePassesPresentAtMostOncePerRefresh) {
 TEST_F(PacerFixture, NothingWaitsWhereTheDrawsTookLonger) {
   pacer.NominalDraw();
   clock.Advance(5000);  // the machine was slower than the nominal draw
-  pacer.DelayLoop(canvas, 0);
+  pacer.DelayWait(canvas, 0);
   EXPECT_EQ(clock.Now(), 5000);
-  pacer.DelayLoop(canvas, -20);  // a negative delay waits nothing
+  pacer.DelayWait(canvas, -20);  // a negative delay waits nothing
   EXPECT_EQ(clock.Now(), 5000);
 }
 
@@ -82,7 +82,7 @@ struct SlowPacer {
       presented.push_back(clock.Now());
     };
   }
-  // A wipe's pass: its draws, then its DelayLoop. Returns what it spent.
+  // A wipe's pass: its draws, then its DelayWait. Returns what it spent.
   Micros Pass(int draws, Int16 iterations) {
     const Micros before = spent_us;
     for (int i = 0; i < draws; ++i) {
@@ -90,7 +90,7 @@ struct SlowPacer {
       spent_us += m.draw_us;
       pacer.NominalDraw();
     }
-    pacer.DelayLoop(canvas, iterations);
+    pacer.DelayWait(canvas, iterations);
     return spent_us - before;
   }
 
@@ -202,17 +202,17 @@ TEST(SlowMachine, EveryStepStillAsksTheClock) {
 // (an exit's draw after its last pass) is still waited out.
 TEST_F(PacerFixture, EachTransitionStartsItsOwnBudget) {
   pacer.BeginTransition();
-  pacer.DelayLoop(canvas, 10000);
+  pacer.DelayWait(canvas, 10000);
   pacer.NominalDraw();  // after the last pass
   EXPECT_EQ(clock.Now(), 1000);
   pacer.BeginTransition();
-  pacer.DelayLoop(canvas, 10000);
+  pacer.DelayWait(canvas, 10000);
   EXPECT_EQ(clock.Now(), 2500) << "the draw left over is waited out";
 
   clock.Advance(10'000'000);  // the picture stands still
   pacer.BeginTransition();
   pacer.NominalDraw();
-  pacer.DelayLoop(canvas, 10000);
+  pacer.DelayWait(canvas, 10000);
   EXPECT_EQ(clock.Now(), 10'004'000);
   pacer.BeginTransition();
   pacer.EndFrame(canvas);

@@ -274,7 +274,7 @@ class Win32DialogTest : public ::testing::Test {
   // is closed by its close box, so that a failing test cannot hang.
   Outcome Run(const Settings& settings, const std::function<void(Shown&)>& script) {
     Outcome outcome;
-    SettingsDialog dialog(program_.platform(), settings);
+    SettingsDialog dialog(program_.platform(), settings, test::kTransitionEntries);
     dialog.Load();
     running_ = [&] {
       const HWND form =

@@ -1,0 +1,86 @@
+#pragma once
+// Every transition type, a row each: the number the settings file stores, the
+// name the settings dialog lists, what the benchmarks call it, and its exit
+// and entry routines, which the read map (reads.h) runs to find what each
+// reads of a picture. A new type is a file of routines and a row here.
+// Setting 0 is no transition, the one after the last type a random type in
+// every cycle; neither has a row.
+
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stage/cycle.h"
+#include "stage/stage.h"
+#include "transitions/blinds.h"
+#include "transitions/closing_curtains.h"
+#include "transitions/diagonal_slides.h"
+#include "transitions/horizontal_slides.h"
+#include "transitions/opening_curtains.h"
+#include "transitions/vertical_slides.h"
+
+namespace lumivel {
+
+using TransitionRoutine = void (*)(Stage&, const Cycle&);
+
+struct TransitionType {
+  Int16 number;                  // in the settings file
+  std::string_view name;         // in the settings dialog
+  std::string_view description;  // in the benchmarks' figures
+  TransitionRoutine exit;        // the picture in on_screen leaves from the cycle's place
+  TransitionRoutine entry;       // the picture in incoming arrives at the cycle's place
+};
+
+inline constexpr TransitionType kTransitionTypes[] = {
+    {1, "Droite à gauche", "right to left", ExitRightToLeft, EntryRightToLeft},
+    {2, "Gauche à droite", "left to right", ExitLeftToRight, EntryLeftToRight},
+    {3, "Bas en haut", "bottom to top", ExitBottomToTop, EntryBottomToTop},
+    {4, "Haut en bas", "top to bottom", ExitTopToBottom, EntryTopToBottom},
+    {5, "Diagonale gauche", "diagonal left", ExitDiagonalLeft, EntryDiagonalLeft},
+    {6, "Diagonale droite", "diagonal right", ExitDiagonalRight, EntryDiagonalRight},
+    {7, "Store vertical", "vertical blinds", ExitBlindsVertical, EntryBlindsVertical},
+    {8, "Store horizontal", "horizontal blinds", ExitBlindsHorizontal, EntryBlindsHorizontal},
+    {9, "Rideau fermant vertical", "closing curtain, vertical", ExitCurtainClosingVertical,
+     EntryCurtainClosingVertical},
+    {10, "Rideau fermant horizontal", "closing curtain, horizontal", ExitCurtainClosingHorizontal,
+     EntryCurtainClosingHorizontal},
+    {11, "Rideau ouvrant vertical", "opening curtain, vertical", ExitCurtainOpeningVertical,
+     EntryCurtainOpeningVertical},
+    {12, "Rideau ouvrant horizontal", "opening curtain, horizontal", ExitCurtainOpeningHorizontal,
+     EntryCurtainOpeningHorizontal},
+};
+
+inline constexpr Int16 kTransitionTypeCount = Int16(std::size(kTransitionTypes));
+inline constexpr Int16 kNoTransition = 0;
+inline constexpr Int16 kRandomTransition = kTransitionTypeCount + 1;
+inline constexpr std::string_view kNoTransitionName = "Aucune";
+inline constexpr std::string_view kRandomTransitionName = "Aléatoire";
+
+// Type n is row n - 1: a setting finds its row by its number.
+consteval bool NumberedInOrder() {
+  for (Int16 i = 0; i < kTransitionTypeCount; ++i)
+    if (kTransitionTypes[i].number != i + 1) return false;
+  return true;
+}
+static_assert(NumberedInOrder(), "the types are numbered 1, 2, ... in the table's order");
+
+// The row of a type; nullptr for no transition, for random and for any other
+// setting, none of which has routines.
+constexpr const TransitionType* FindTransitionType(Int16 setting) {
+  if (setting < 1 || setting > kTransitionTypeCount) return nullptr;
+  return &kTransitionTypes[setting - 1];
+}
+
+// The settings dialog's entry for a setting, from kNoTransition ("Aucune") to
+// kRandomTransition ("Aléatoire"); std::out_of_range for any other.
+std::string_view TransitionListEntry(Int16 setting);
+// The dialog's entries in order: entry i stands for setting i.
+std::vector<std::string> TransitionListEntries();
+
+// Each starts the pacer's budget afresh, then runs the type's routine with
+// the cycle; a setting without routines does nothing.
+void ExitTransition(Stage& stage, const Cycle& cycle, Int16 type);
+void EntryTransition(Stage& stage, const Cycle& cycle, Int16 type);
+
+}  // namespace lumivel
