@@ -177,7 +177,8 @@ void ShowWindow::ChooseTransition() {
   if (setting > 0 && setting == kRandomTransition) {
     const Float32 r = platform_.random.NextFloat32();
     const Float32 pick = Float32(kTransitionTypeCount) * r + 1.0f;
-    current_transition = Int16(std::clamp<Int32>(FloorToInt32(pick), 1, kTransitionTypeCount));
+    const Int32 row = std::clamp<Int32>(FloorToInt32(pick), 1, kTransitionTypeCount) - 1;
+    current_transition = kTransitionTypes[row].number;
   } else if (setting > 0) {
     current_transition = setting;
   }

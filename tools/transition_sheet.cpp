@@ -126,18 +126,28 @@ constexpr int kLabelBand = 8 * kLabelScale + 6;
 constexpr int kCaptionScale = 2;
 constexpr int kCaptionBand = 8 * kCaptionScale + 6;
 constexpr int kColumns = 2;
-constexpr int kRows = (kLastType - kFirstType + kColumns) / kColumns;
+constexpr int kRows = (kTransitionTypeCount + kColumns - 1) / kColumns;
 
 constexpr std::uint32_t kSheetColour = test::Rgb(44, 44, 52);
 constexpr std::uint32_t kLabelColour = test::Rgb(240, 240, 240);
 constexpr std::uint32_t kCaptionColour = test::Rgb(176, 176, 186);
 
-void CheckType(int type) {
-  if (type < kFirstType || type > kLastType)
-    throw std::out_of_range("no transition type " + std::to_string(type));
+// The cell of a type: its row in the table.
+int CellIndex(int type) {
+  const TransitionType* row = FindTransitionType(Int16(type));
+  if (!row) throw std::out_of_range("no transition type " + std::to_string(type));
+  return int(row - kTransitionTypes);
 }
 
+void CheckType(int type) { CellIndex(type); }
+
 }  // namespace
+
+std::vector<int> SheetTypes() {
+  std::vector<int> types;
+  for (const TransitionType& row : kTransitionTypes) types.push_back(row.number);
+  return types;
+}
 
 test::RgbImage WarmPicture() { return ImageOf(kWarmWidth, kWarmHeight, WarmPixel); }
 test::RgbImage CoolPicture() { return ImageOf(kCoolWidth, kCoolHeight, CoolPixel); }
@@ -176,8 +186,7 @@ int SheetLayout::Height() const {
 }
 
 Point SheetLayout::Cell(int type) const {
-  CheckType(type);
-  const int index = type - kFirstType;
+  const int index = CellIndex(type);
   return {kMargin + index % kColumns * (2 * frame_w_ + kFrameGap + kColumnGap),
           kMargin + index / kColumns * (kLabelBand + frame_h_ + kCaptionBand + kRowGap)};
 }
@@ -198,15 +207,17 @@ Point SheetLayout::EntryFrame(int type) const {
 }
 
 test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types) {
-  if (types.size() != std::size_t(kLastType - kFirstType + 1))
+  const std::vector<int> wanted = SheetTypes();
+  if (types.size() != wanted.size())
     throw std::invalid_argument("the sheet needs one entry per transition type");
   const int frame_w = types.front().exit_middle.width;
   const int frame_h = types.front().exit_middle.height;
   const SheetLayout layout(frame_w, frame_h);
   test::RgbImage sheet(layout.Width(), layout.Height(), kSheetColour);
-  int type = kFirstType;
-  for (const TransitionFrames& frames : types) {
-    if (frames.type != type) throw std::invalid_argument("the sheet's types must be in order");
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const TransitionFrames& frames = types[i];
+    const int type = frames.type;
+    if (type != wanted[i]) throw std::invalid_argument("the sheet's types must be in order");
     for (const test::RgbImage* frame : {&frames.exit_middle, &frames.entry_middle}) {
       if (frame->width != frame_w || frame->height != frame_h)
         throw std::invalid_argument("the sheet's frames must all be of one size");
@@ -219,7 +230,6 @@ test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types) {
     const int caption_y = exit.y + frame_h + 4;
     DrawText(sheet, exit.x, caption_y, "sortie", kCaptionScale, kCaptionColour);
     DrawText(sheet, entry.x, caption_y, "entrée", kCaptionScale, kCaptionColour);
-    ++type;
   }
   return sheet;
 }

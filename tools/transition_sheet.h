@@ -14,8 +14,8 @@
 
 namespace lumivel::tools {
 
-inline constexpr int kFirstType = 1;
-inline constexpr int kLastType = kTransitionTypeCount;
+// The types the sheet shows, a cell each, in the table's order.
+std::vector<int> SheetTypes();
 
 // The tools' JPEG files: colour at full resolution, so that one-pixel stripes
 // and the labels keep their edges.
@@ -72,7 +72,7 @@ class SheetLayout {
   int frame_w_, frame_h_;
 };
 
-// One entry per type, from kFirstType to kLastType in order, all frames of one size.
+// One entry per type of SheetTypes, in order, all frames of one size.
 test::RgbImage LayOutSheet(const std::vector<TransitionFrames>& types);
 
 }  // namespace lumivel::tools

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   constexpr int kScreenWidth = 320, kScreenHeight = 240;
   try {
     std::vector<TransitionFrames> types;
-    for (int type = kFirstType; type <= kLastType; ++type) {
+    for (const int type : SheetTypes()) {
       types.push_back(CaptureTransition(type, kScreenWidth, kScreenHeight));
       std::printf("exit %3d frames, entry %3d frames: %s\n", types.back().exit_frames,
                   types.back().entry_frames, CellLabel(type).c_str());

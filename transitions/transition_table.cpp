@@ -13,7 +13,7 @@ std::string_view TransitionListEntry(Int16 setting) {
 
 std::vector<std::string> TransitionListEntries() {
   std::vector<std::string> entries;
-  for (Int16 setting = kNoTransition; setting <= kRandomTransition; ++setting)
+  for (Int16 setting = kNoTransition; setting <= kLastTransitionSetting; ++setting)
     entries.emplace_back(TransitionListEntry(setting));
   return entries;
 }

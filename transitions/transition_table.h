@@ -3,8 +3,9 @@
 // name the settings dialog lists, what the benchmarks call it, and its exit
 // and entry routines, which the read map (reads.h) runs to find what each
 // reads of a picture. A new type is a file of routines and a row here.
-// Setting 0 is no transition, the one after the last type a random type in
-// every cycle; neither has a row.
+// Setting 0 is no transition and setting 13 a random type in every cycle;
+// neither has a row. Settings files store 13 for random whatever types there
+// are, so the types are numbered 1 to 12, then from 14 on.
 
 #include <iterator>
 #include <string>
@@ -53,27 +54,38 @@ inline constexpr TransitionType kTransitionTypes[] = {
 
 inline constexpr Int16 kTransitionTypeCount = Int16(std::size(kTransitionTypes));
 inline constexpr Int16 kNoTransition = 0;
-inline constexpr Int16 kRandomTransition = kTransitionTypeCount + 1;
+inline constexpr Int16 kRandomTransition = 13;
+
+// The number of the type in row `row` (from 0).
+constexpr Int16 TransitionNumber(int row) {
+  return Int16(row + 1 < kRandomTransition ? row + 1 : row + 2);
+}
+// The highest setting the dialog lists: random, or the last type after it.
+inline constexpr Int16 kLastTransitionSetting =
+    kTransitionTypeCount < kRandomTransition ? kRandomTransition
+                                             : TransitionNumber(kTransitionTypeCount - 1);
 inline constexpr std::string_view kNoTransitionName = "Aucune";
 inline constexpr std::string_view kRandomTransitionName = "Aléatoire";
 
-// Type n is row n - 1: a setting finds its row by its number.
+// A setting finds its row by its number.
 consteval bool NumberedInOrder() {
-  for (Int16 i = 0; i < kTransitionTypeCount; ++i)
-    if (kTransitionTypes[i].number != i + 1) return false;
+  for (int row = 0; row < kTransitionTypeCount; ++row)
+    if (kTransitionTypes[row].number != TransitionNumber(row)) return false;
   return true;
 }
-static_assert(NumberedInOrder(), "the types are numbered 1, 2, ... in the table's order");
+static_assert(NumberedInOrder(), "the types are numbered 1 to 12, then 14, 15 ... in order");
 
 // The row of a type; nullptr for no transition, for random and for any other
 // setting, none of which has routines.
 constexpr const TransitionType* FindTransitionType(Int16 setting) {
-  if (setting < 1 || setting > kTransitionTypeCount) return nullptr;
-  return &kTransitionTypes[setting - 1];
+  if (setting < 1 || setting == kRandomTransition || setting > kLastTransitionSetting)
+    return nullptr;
+  return &kTransitionTypes[setting < kRandomTransition ? setting - 1 : setting - 2];
 }
 
 // The settings dialog's entry for a setting, from kNoTransition ("Aucune") to
-// kRandomTransition ("Aléatoire"); std::out_of_range for any other.
+// kLastTransitionSetting, random ("Aléatoire") among them; std::out_of_range
+// for any other.
 std::string_view TransitionListEntry(Int16 setting);
 // The dialog's entries in order: entry i stands for setting i.
 std::vector<std::string> TransitionListEntries();

@@ -216,14 +216,18 @@ TEST(SlideCycle, PictureThatDoesNotDecodeIsARunTimeErrorNamingTheFile) {
   EXPECT_NE(h.program->messages.shown[0].text.find("D:\\broken.jpg"), std::string::npos);
 }
 
-// The random number r in [0, 1) picks type floor(n x r + 1) of the n types.
+// The random number r in [0, 1) picks type floor(n x r + 1) of the table's n types.
 TEST(SlideCycle, RandomChoiceCoversEveryType) {
   constexpr Int16 n = kTransitionTypeCount;
   const struct {
     float r;
     Int16 type;
-  } cases[] = {{0.0f, 1},           {1.0f / n - 1e-6f, 1}, {1.0f / n, 2}, {0.5f, Int16(n / 2 + 1)},
-               {(n - 1.0f) / n, n}, {0.99999994f, n}};
+  } cases[] = {{0.0f, 1},
+               {1.0f / n - 1e-6f, 1},
+               {1.0f / n, 2},
+               {0.5f, TransitionNumber(n / 2)},
+               {(n - 1.0f) / n, TransitionNumber(n - 1)},
+               {0.99999994f, TransitionNumber(n - 1)}};
   for (const auto& c : cases) {
     ShowHarness h;
     h.WriteSettings(1000, "D:\\", kRandomTransition, 20000);
@@ -241,8 +245,9 @@ TEST(SlideCycle, TransitionChoiceFromTheSetting) {
   } cases[] = {{5, 5, 5},
                {0, 0, 0},
                {-1, 0, 0},
-               {kRandomTransition + 1, kRandomTransition + 1, kRandomTransition + 1},
-               {kTransitionTypeCount, kTransitionTypeCount, kTransitionTypeCount}};
+               {kLastTransitionSetting + 1, kLastTransitionSetting + 1, kLastTransitionSetting + 1},
+               {TransitionNumber(kTransitionTypeCount - 1), TransitionNumber(kTransitionTypeCount - 1),
+                TransitionNumber(kTransitionTypeCount - 1)}};
   for (const auto& c : cases) {
     ShowHarness h;
     h.WriteSettings(1000, "D:\\", c.setting, 10000);

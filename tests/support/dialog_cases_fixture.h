@@ -73,7 +73,7 @@ inline const std::vector<OpenCase> kOpenCases = {
      "D:\\Photos",
      " 1000 \r\nD:\\Photos\\\r\n12\r\n 20000 \r\n"},
     {"too slow: the slow end, and no entry",
-     {20000, "D:\\Photos\\", kRandomTransition + 1, 30000},
+     {20000, "D:\\Photos\\", kLastTransitionSetting + 1, 30000},
      1,
      1,
      -1,
@@ -216,9 +216,10 @@ inline const std::vector<KeysCase> kKeysCases = {
       {nullptr, DialogKey::PageUp},
       {nullptr, DialogKey::AltO}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},
-    {"Enter in the transition list",  // End: the last entry, Random
+    {"Enter in the transition list",  // End: the last entry (Random, with twelve types)
      {{"transition_list", DialogKey::End}, {nullptr, DialogKey::Return}},
-     " 1000 \r\nC:\\Windows\\\r\n" + std::to_string(kRandomTransition) + "\r\n 10000 \r\n"},
+     " 1000 \r\nC:\\Windows\\\r\n" + std::to_string(kLastTransitionSetting) +
+         "\r\n 10000 \r\n"},
     {"Enter in the file list",
      {{"file_list", DialogKey::Down}, {nullptr, DialogKey::Return}},
      " 1000 \r\nC:\\Windows\\\r\n0\r\n 10000 \r\n"},

@@ -94,21 +94,22 @@ TEST_P(EachType, IsCaughtInTheMiddleOfItsExitAndOfItsEntry) {
   EXPECT_LT(entry.cool, 0.8 * cool_area) << "entry: " << entry.cool << " of " << cool_area;
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, EachType, ::testing::Range(kFirstType, kLastType + 1));
+INSTANTIATE_TEST_SUITE_P(Types, EachType, ::testing::ValuesIn(SheetTypes()));
 
 TEST(TransitionSheet, LabelsAreTheNumberAndTheNameInTheDialog) {
   EXPECT_EQ(CellLabel(1), "1 Droite à gauche");
   EXPECT_EQ(CellLabel(7), "7 Store vertical");
   EXPECT_EQ(CellLabel(12), "12 Rideau ouvrant horizontal");
   std::set<std::string> labels;
-  for (int type = kFirstType; type <= kLastType; ++type) {
+  for (const int type : SheetTypes()) {
     labels.insert(CellLabel(type));
     // The label fits over its cell: both frames and the gap between them.
     EXPECT_LT(TextWidth(CellLabel(type), 2), 2 * kScreenW) << type;
   }
-  EXPECT_EQ(labels.size(), std::size_t(kLastType - kFirstType + 1));
+  EXPECT_EQ(labels.size(), std::size_t(kTransitionTypeCount));
   EXPECT_THROW(CellLabel(0), std::out_of_range);
-  EXPECT_THROW(CellLabel(kLastType + 1), std::out_of_range);
+  EXPECT_THROW(CellLabel(kRandomTransition), std::out_of_range);
+  EXPECT_THROW(CellLabel(kLastTransitionSetting + 1), std::out_of_range);
 }
 
 // Frames of one flat colour each, told apart by type and by exit or entry.
@@ -118,7 +119,7 @@ std::uint32_t FlatColour(int type, bool exit) {
 
 std::vector<TransitionFrames> FlatFrames(int w, int h) {
   std::vector<TransitionFrames> types;
-  for (int type = kFirstType; type <= kLastType; ++type)
+  for (const int type : SheetTypes())
     types.push_back({type, 5, 5, test::RgbImage(w, h, FlatColour(type, true)),
                      test::RgbImage(w, h, FlatColour(type, false))});
   return types;
@@ -130,7 +131,7 @@ TEST(TransitionSheet, EachCellHoldsItsTypesFramesWholeWithTheLabelAbove) {
   const SheetLayout layout(w, h);
   ASSERT_EQ(sheet.width, layout.Width());
   ASSERT_EQ(sheet.height, layout.Height());
-  for (int type = kFirstType; type <= kLastType; ++type) {
+  for (const int type : SheetTypes()) {
     for (const bool exit : {true, false}) {
       const Point at = exit ? layout.ExitFrame(type) : layout.EntryFrame(type);
       ASSERT_GE(at.x, 0);

@@ -58,7 +58,7 @@ TEST(TransitionReads, CentredWhereItFitsAndWholeWithoutRoutines) {
   const Placement wide = At(4000, 800, 0, 2100, 1920, 1080, 24);  // 800 rows centred: 140 px down
   EXPECT_EQ(EntryReads(7, wide), (PixelRect{0, 0, 1920, 800}));
   EXPECT_EQ(ExitReads(1, wide), (PixelRect{0, 0, 4000, 800}));
-  for (const Int16 none : {kNoTransition, Int16(kRandomTransition + 1), Int16(-1)}) {
+  for (const Int16 none : {kNoTransition, Int16(kLastTransitionSetting + 1), Int16(-1)}) {
     EXPECT_EQ(EntryReads(none, wide), (PixelRect{0, 0, 4000, 800}));
     EXPECT_EQ(ExitReads(none, wide), (PixelRect{0, 0, 4000, 800}));
   }

@@ -14,7 +14,7 @@ namespace lumivel {
 namespace {
 
 TEST(TransitionTable, ListEntriesAreTheNamesTheUserKnowsEachSettingBy) {
-  // Settings 0 to 12 as files hold them; a new type comes after them.
+  // Settings 0 to 13 as files hold them; a new type comes after them.
   const std::vector<std::string> known = {
       "Aucune",
       "Droite à gauche",
@@ -29,22 +29,22 @@ TEST(TransitionTable, ListEntriesAreTheNamesTheUserKnowsEachSettingBy) {
       "Rideau fermant horizontal",
       "Rideau ouvrant vertical",
       "Rideau ouvrant horizontal",
+      "Aléatoire",
   };
   const std::vector<std::string> entries = TransitionListEntries();
-  ASSERT_EQ(entries.size(), std::size_t(kRandomTransition) + 1);
-  ASSERT_GE(entries.size(), known.size() + 1);
+  ASSERT_EQ(entries.size(), std::size_t(kLastTransitionSetting) + 1);
+  ASSERT_GE(entries.size(), known.size());
   for (std::size_t i = 0; i < known.size(); ++i) EXPECT_EQ(entries[i], known[i]) << i;
-  EXPECT_EQ(entries.back(), "Aléatoire");
-  for (Int16 setting = 0; setting <= kRandomTransition; ++setting)
+  for (Int16 setting = 0; setting <= kLastTransitionSetting; ++setting)
     EXPECT_EQ(TransitionListEntry(setting), entries[std::size_t(setting)]) << setting;
   EXPECT_THROW(TransitionListEntry(-1), std::out_of_range);
-  EXPECT_THROW(TransitionListEntry(kRandomTransition + 1), std::out_of_range);
+  EXPECT_THROW(TransitionListEntry(kLastTransitionSetting + 1), std::out_of_range);
 }
 
 TEST(TransitionTable, OnlyTheTypesHaveRoutines) {
-  for (Int16 setting = -1; setting <= kRandomTransition + 1; ++setting) {
+  for (Int16 setting = -1; setting <= kLastTransitionSetting + 1; ++setting) {
     const TransitionType* type = FindTransitionType(setting);
-    if (setting < 1 || setting > kTransitionTypeCount) {
+    if (setting < 1 || setting == kRandomTransition || setting > kLastTransitionSetting) {
       EXPECT_EQ(type, nullptr) << setting;
       continue;
     }
@@ -53,6 +53,18 @@ TEST(TransitionTable, OnlyTheTypesHaveRoutines) {
     EXPECT_NE(type->exit, nullptr) << setting;
     EXPECT_NE(type->entry, nullptr) << setting;
   }
+}
+
+// Files store 13 for random whatever types are added: the types skip it.
+TEST(TransitionTable, TypesAreNumberedAroundRandom) {
+  const struct {
+    int row;
+    Int16 number;
+  } cases[] = {{0, 1}, {11, 12}, {12, 14}, {20, 22}};
+  for (const auto& c : cases) EXPECT_EQ(TransitionNumber(c.row), c.number) << c.row;
+  EXPECT_EQ(kRandomTransition, 13);
+  for (int row = 0; row < kTransitionTypeCount; ++row)
+    EXPECT_EQ(FindTransitionType(TransitionNumber(row)), &kTransitionTypes[row]) << row;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "tests/support/pace_fixture.h"
 #include "tests/transitions/wipe_fixture.h"
@@ -92,8 +93,14 @@ TEST_P(EveryType, AChangeAfterAPictureStoodStillTakesItsTimeAgain) {
   EXPECT_EQ(ChangeOfPicture(s, GetParam()), first);
 }
 
+std::vector<Int16> TypeNumbers() {
+  std::vector<Int16> numbers;
+  for (const TransitionType& row : kTransitionTypes) numbers.push_back(row.number);
+  return numbers;
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, EveryType,
-                         ::testing::Range(Int16(1), Int16(kTransitionTypeCount + 1)),
+                         ::testing::ValuesIn(TypeNumbers()),
                          [](const auto& info) { return "type" + std::to_string(info.param); });
 
 struct SlowCase {

@@ -670,7 +670,7 @@ TEST_F(DialogTest, ConfigureModeShowsTheDialogAndEnds) {
                                   QComboBox* type = d.Combo("transition_list");
                                   ASSERT_EQ(std::size_t(type->count()),
                                             test::kTransitionEntries.size());
-                                  EXPECT_EQ(Bytes(type->itemText(type->count() - 1)), "Aléatoire");
+                                  EXPECT_EQ(Bytes(type->itemText(kRandomTransition)), "Aléatoire");
                                   EXPECT_EQ(d.Bar("display_speed_bar")->value(), 10);
                                   d.Key(Qt::Key_Left);
                                   d.Key(Qt::Key_Return);
