@@ -1,29 +1,40 @@
 #include "app/backends.h"
 
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstdlib>
 
-#include "platform/decode/picture_decoder.h"
-#include "platform/dialog/dialog.h"
-#include "platform/messages/logged_message_boxes.h"
-#include "platform/messages/text_output.h"
-#include "platform/posix/posix_instance_lock.h"
-#include "platform/posix/posix_module.h"
-#include "platform/posix/posix_system.h"
-#include "platform/posix/posix_termination_signals.h"
-#include "platform/qt/qt_module.h"
-#include "platform/time/steady_clock.h"
-#include "platform/time/stoppable_clock.h"
-#include "platform/x11/x_display.h"
-#include "platform/x11/x_event_loop.h"
-#include "platform/x11/x_host_screen.h"
-#include "platform/x11/x_input_stop.h"
-#include "platform/x11/x_show_screen.h"
-#include "platform/x11/x_show_timer.h"
+#include "app/run_program.h"
+#include "show/show_window.h"
 
 namespace lumivel {
+
+namespace {
+
+// A worker may be stuck in a read of a stalled share for as long as the share
+// wants. Nothing is being written, so nothing is lost: the process ends here,
+// without waiting for it and without taking away what it uses.
+RunOutcome RunOn(Backend& backend, const Invocation& invocation) {
+  ShowWindow show(backend.platform());
+  RunOutcome outcome = RunProgram(backend.platform(), show, invocation);
+  if (show.WorkRunning()) {
+    // The process goes only once the worker does, and its memory with it: the
+    // canvas's memory, which an X server holds as well, goes now.
+    show.stage.canvas.Resize(0, 0);
+    backend.LeaveScreen();
+    std::_Exit(FinishRun(outcome));
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int RunOnBackend(const Invocation& invocation, const ProgramArguments& arguments) {
+  for (const BackendRow& row : Backends()) {
+    if (!row.can_start(invocation)) continue;
+    const std::unique_ptr<Backend> backend = row.make(invocation, arguments);
+    return FinishRun(RunOn(*backend, invocation));
+  }
+  return FinishRun({kExitRuntimeError, RuntimeError("aucun écran ne convient à ce mode.")});
+}
 
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
@@ -34,223 +45,5 @@ std::string JoinArguments(int argc, char** argv) {
   }
   return line;
 }
-
-namespace {
-
-// Qt's module, loaded at the first box or form: the show and hack mode start
-// without Qt's libraries, which take longer to load than the show to start.
-class LazyQt {
- public:
-  LazyQt(int argc, char** argv) : argc_(argc), argv_(argv) {}
-
-  // Nothing, and the reason in `error`, where the module does not load.
-  qt::QtModule* Module(std::string& error) {
-    if (module_) return module_.get();
-    std::vector<std::string> places;
-    if (std::optional<std::string> folder = posix::System().folders.ProgramFolder()) {
-      if (!folder->ends_with('/')) *folder += '/';
-      places.insert(places.end(), {*folder + "liblumivel-qt.so",
-                                   *folder + LUMIVEL_QT_MODULE_INSTALLED});
-    }
-    const posix::LoadedSymbol make = posix::LoadModuleSymbol(places, qt::kMakeQtModuleSymbol);
-    if (!make.address) {
-      error = make.error;
-      return nullptr;
-    }
-    module_.reset(reinterpret_cast<qt::MakeQtModuleFunction>(make.address)(argc_, argv_));
-    return module_.get();
-  }
-
- private:
-  int argc_;
-  char** argv_;
-  // Goes after the boxes and forms it made: the backends declare LazyQt first.
-  std::unique_ptr<qt::QtModule> module_;
-};
-
-// Qt's message boxes, from the first one on.
-class LazyMessageBoxes final : public MessageBoxes {
- public:
-  LazyMessageBoxes(LazyQt& qt, qt::BoxOwner* owner) : qt_(qt), owner_(owner) {}
-  void ShowErrorMessage(const std::string& text, const std::string& title) override {
-    std::string error;
-    if (!boxes_) {
-      if (qt::QtModule* module = qt_.Module(error)) boxes_ = module->MakeMessageBoxes(owner_);
-    }
-    // The message is on standard error already (LoggedMessageBoxes).
-    if (!boxes_) return WriteNote("la boîte de message n'a pas pu s'ouvrir (" + error + ").");
-    boxes_->ShowErrorMessage(text, title);
-  }
-  void WriteNote(const std::string& line) override {
-    std::fprintf(stderr, "Lumivel : %s\n", line.c_str());
-    std::fflush(stderr);
-  }
-
- private:
-  LazyQt& qt_;
-  qt::BoxOwner* owner_;
-  std::unique_ptr<MessageBoxes> boxes_;
-};
-
-// The settings dialog's controls as Qt's widgets.
-class LazyDialogToolkit final : public DialogToolkit {
- public:
-  explicit LazyDialogToolkit(LazyQt& qt) : qt_(qt) {}
-  std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem& files) override {
-    if (!dialogs_) {
-      std::string error;
-      qt::QtModule* module = qt_.Module(error);
-      if (!module) throw RuntimeError("le dialogue n'a pas pu s'ouvrir (" + error + ").");
-      dialogs_ = module->MakeDialogToolkit();
-    }
-    return dialogs_->MakeForm(name, files);
-  }
-
- private:
-  LazyQt& qt_;
-  std::unique_ptr<DialogToolkit> dialogs_;
-};
-
-// The message boxes' view of the show window: they stand above it, with the
-// keyboard and the pointer it gives up.
-class ShowBoxOwner final : public qt::BoxOwner {
- public:
-  ShowBoxOwner(x11::XDisplay& display, x11::XShowScreen& screen)
-      : display_(display), screen_(screen) {}
-  Place PrepareForBox() override {
-    screen_.ReleaseInput();
-    const PixelRect& box = screen_.WindowBox();
-    return {screen_.Window(), box.x0, box.y0, box.Width(), box.Height()};
-  }
-  void BoxMade(std::uintptr_t box_window) override {
-    x11::UseScreenColormap(display_, xcb_window_t(box_window));
-  }
-
- private:
-  x11::XDisplay& display_;
-  x11::XShowScreen& screen_;
-};
-
-// The show on its own windows: the display opened once, Qt only for a box or
-// the dialog; the user's input ends a transition at its next frame.
-class X11ShowBackend final : public Backend {
- public:
-  X11ShowBackend(int argc, char** argv)
-      : qt_(argc, argv),
-        screen_(display_),
-        timer_(steady_),
-        events_(display_, screen_, timer_, messages_),
-        owner_(display_, screen_),
-        boxes_(qt_, &owner_),
-        messages_(&boxes_, log_),
-        dialogs_(qt_),
-        input_(screen_),
-        clock_(steady_, input_),
-        files_(DriveTable::Default(), posix::System()),
-        lock_(posix::FileInstanceLock::DefaultPath()),
-        decoder_(MakePictureDecoder(posix::Opener())),
-        platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   &dialogs_} {}
-
-  Platform& platform() override { return platform_; }
-  // A thread that the kernel keeps in a request to a stalled share keeps the
-  // process's descriptors open until the share answers, so the server's
-  // connection and the lock are closed here, at once.
-  void LeaveScreen() override {
-    lock_.Release();
-    display_.CloseDescriptor();
-  }
-
- private:
-  LazyQt qt_;
-  x11::XDisplay display_;
-  SteadyClock steady_;
-  x11::XShowScreen screen_;
-  x11::XShowTimer timer_;
-  x11::XEventLoop events_;
-  ShowBoxOwner owner_;
-  LazyMessageBoxes boxes_;
-  StandardError log_;
-  LoggedMessageBoxes messages_;  // the boxes, each also a line on standard error
-  LazyDialogToolkit dialogs_;
-  x11::XInputStop input_;
-  StoppableClock clock_;
-  FileSystem files_;
-  MersenneRandom random_;
-  posix::FileInstanceLock lock_;
-  std::unique_ptr<PictureDecoder> decoder_;
-  Platform platform_;
-};
-
-// Hack mode: the show drawn into the host's window, the messages on standard
-// error only, termination signals caught from the start, a clock whose sleeps
-// end the show once a stop is requested. The host owns the input.
-class X11HackBackend final : public Backend {
- public:
-  X11HackBackend(int argc, char** argv, HostWindow host_window)
-      : screen_(display_, host_window),
-        timer_(steady_),
-        messages_(nullptr, log_),
-        stop_(signals_, screen_),
-        events_(display_, screen_, timer_, messages_, &stop_, signals_.WakeDescriptor()),
-        clock_(steady_, stop_),
-        files_(DriveTable::Default(), posix::System()),
-        decoder_(MakePictureDecoder(posix::Opener())),
-        platform_{JoinArguments(argc, argv), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   nullptr} {}
-
-  Platform& platform() override { return platform_; }
-  // The host's window as its background shows it.
-  void LeaveScreen() override { screen_.Close(); }
-
- private:
-  // A signal, or the window gone.
-  class Stop final : public StopRequest {
-   public:
-    Stop(const posix::TerminationSignals& signals, const x11::XHostScreen& screen)
-        : signals_(signals), screen_(screen) {}
-    bool Requested() const override { return signals_.Requested() || screen_.Gone(); }
-
-   private:
-    const posix::TerminationSignals& signals_;
-    const x11::XHostScreen& screen_;
-  };
-  // Copies side by side, one per monitor.
-  class NoLock final : public InstanceLock {
-   public:
-    bool AnotherCopyRunning() override { return false; }
-  };
-
-  posix::TerminationSignals signals_;  // first: caught from the start
-  x11::XDisplay display_;
-  SteadyClock steady_;
-  x11::XHostScreen screen_;
-  x11::XShowTimer timer_;
-  StandardError log_;
-  LoggedMessageBoxes messages_;
-  Stop stop_;
-  x11::XEventLoop events_;
-  StoppableClock clock_;
-  FileSystem files_;
-  MersenneRandom random_;
-  NoLock lock_;
-  std::unique_ptr<PictureDecoder> decoder_;
-  Platform platform_;
-};
-
-const BackendRow kBackends[] = {
-    {"x11-hack", [](const Invocation& i) { return i.mode == RunMode::Hack; },
-     [](const Invocation& i, int argc, char** argv) -> std::unique_ptr<Backend> {
-       return std::make_unique<X11HackBackend>(argc, argv, i.host_window);
-     }},
-    {"x11", [](const Invocation& i) { return i.mode != RunMode::Hack; },
-     [](const Invocation&, int argc, char** argv) -> std::unique_ptr<Backend> {
-       return std::make_unique<X11ShowBackend>(argc, argv);
-     }},
-};
-
-}  // namespace
-
-std::span<const BackendRow> Backends() { return kBackends; }
 
 }  // namespace lumivel
