@@ -2,7 +2,8 @@
 # The first pixel of a picture on a 1920 x 1080 Xvfb, from the exec: the show
 # (/s, blinds) against feh -F --zoom 100 in the same runs, interleaved, for a
 # 64 x 64 BMP, a 1920 x 1080 JPEG and a 6000 x 4000 JPEG; with --before, an
-# earlier build of the program in the same runs; and as the floor for the
+# earlier build of the program in the same runs (and when each one's window,
+# its background, comes on screen); and as the floor for the
 # large photo, djpeg -crop of its centred 1920 x 1080 (decoding only). Figures
 # are medians, in milliseconds.
 #
@@ -71,8 +72,14 @@ for ((i = 1; i <= runs; i++)); do
   for set in $sets; do
     picture=$(ls "$pictures/$set"/*)
     settings "$pictures/$set"
-    add "$set.after" "$(show "$work/prog/lumivel" | field picture_ms)"
-    [ -z "$before" ] || add "$set.before" "$(show "$work/prog/lumivel-before" | field picture_ms)"
+    result=$(show "$work/prog/lumivel")
+    add "$set.after" "$(field picture_ms <<<"$result")"
+    add "$set.after_window" "$(field window_ms <<<"$result")"
+    if [ -n "$before" ]; then
+      result=$(show "$work/prog/lumivel-before")
+      add "$set.before" "$(field picture_ms <<<"$result")"
+      add "$set.before_window" "$(field window_ms <<<"$result")"
+    fi
     add "$set.feh" "$(probe --env "HOME=$work" -- "$(command -v feh)" -F --zoom 100 "$picture" |
       field picture_ms)"
   done
@@ -95,6 +102,11 @@ for set in $sets; do
   printf '| %-22s | %8s | %8s | %8s | %12s | %12s |\n' "$name" "$(med "$set.after")" \
     "$(med "$set.before")" "$(med "$set.feh")" "$(ratio "$(med "$set.after")" "$(med "$set.feh")")" \
     "$(ratio "$(med "$set.before")" "$(med "$set.feh")")"
+done
+echo
+echo "The show's window on screen (its background, before the first cycle draws), medians (ms):"
+for set in $sets; do
+  echo "  $set: after $(med "$set.after_window"), before $(med "$set.before_window")"
 done
 echo
 echo "djpeg -crop 1920x1080 of the 6000x4000 JPEG (decoding only, the floor): $(med djpeg) ms"
