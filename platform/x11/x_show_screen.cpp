@@ -12,7 +12,7 @@ namespace lumivel::x11 {
 namespace {
 
 // RGB(5, 0, 0), on the TrueColor visual that the canvas's pixels need.
-constexpr std::uint32_t kBackgroundPixel = 0x050000;
+constexpr std::uint32_t kBackgroundColour = 0xFF050000;
 
 constexpr std::uint32_t kInputEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
@@ -74,10 +74,17 @@ XShowScreen::~XShowScreen() {
 std::optional<RuntimeError> XShowScreen::Open() {
   if (presenter_) return std::nullopt;
   const xcb_screen_t& screen = display_.Screen();
-  if (const std::optional<std::string> unfit =
-          UnfitVisual(connection(), screen.root, screen.root_visual, screen.root_depth))
-    return RuntimeError("l'écran X a des pixels que Lumivel ne sait pas remplir (" + *unfit +
-                        ") : il lui faut 24 ou 32 bits TrueColor, masques 0xff0000 0xff00 0xff.");
+  // Pixels other than the canvas's are converted at each put, as a toolkit would.
+  const std::optional<WindowPixelFormat> format =
+      FormatOfVisual(connection(), screen.root, screen.root_visual, screen.root_depth);
+  if (!format) {
+    const std::string unfit =
+        UnfitVisual(connection(), screen.root, screen.root_visual, screen.root_depth)
+            .value_or("");
+    return RuntimeError("l'écran X a des pixels que Lumivel ne sait pas remplir (" + unfit +
+                        ") : il lui faut des pixels TrueColor de 16 ou 32 bits.");
+  }
+  format_ = *format;
   monitors_ = ReadMonitors(connection(), screen);
   presenter_ = std::make_unique<XcbPresenter>(connection());
   return std::nullopt;
@@ -95,7 +102,7 @@ xcb_window_t XShowScreen::MakeWindow(const PixelRect& box, const std::string& ti
   }
   const xcb_window_t w = xcb_generate_id(c);
   const std::uint32_t values[] = {
-      kBackgroundPixel, kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+      format_.Convert(kBackgroundColour), kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
       invisible_};
   xcb_create_window(c, screen.root_depth, w, screen.root, std::int16_t(box.x0),
                     std::int16_t(box.y0), std::uint16_t(box.Width()),
@@ -132,7 +139,7 @@ void XShowScreen::Show(Canvas& canvas) {
   width_ = primary.Width();
   height_ = primary.Height();
   window_ = MakeWindow(primary, "Lumivel - diaporama");
-  presenter_->SetWindow(window_, display_.Screen().root_depth);
+  presenter_->SetWindow(window_, display_.Screen().root_depth, format_);
   // Last, so that it is the window that has the focus.
   xcb_map_window(c, window_);
   xcb_flush(c);

@@ -53,6 +53,7 @@ class XShowScreen final : public XSurface {
   PixelRect Clip() const override { return {0, 0, width_, height_}; }
 
   XMonitors monitors_;
+  WindowPixelFormat format_;  // of the screen's default visual, which every window of the show has
   xcb_cursor_t invisible_ = 0;
   xcb_window_t window_ = 0;
   std::vector<xcb_window_t> covers_;

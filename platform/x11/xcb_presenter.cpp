@@ -35,6 +35,23 @@ const xcb_visualtype_t* FindVisual(const xcb_screen_t& screen, xcb_visualid_t id
   return nullptr;
 }
 
+const xcb_format_t* PixmapFormat(xcb_connection_t* c, std::uint8_t depth) {
+  for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) return f.data;
+  return nullptr;
+}
+
+// One channel of a canvas pixel (8 bits at `from`) into a mask's place.
+std::uint32_t Channel(std::uint32_t pixel, int from, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  const std::uint32_t value = (pixel >> from) & 0xFF;
+  const int shift = __builtin_ctz(mask);
+  const int bits = __builtin_popcount(mask);
+  const std::uint32_t wide =
+      bits <= 8 ? value >> (8 - bits) : value * ((std::uint32_t(1) << bits) - 1) / 255;
+  return (wide << shift) & mask;
+}
+
 bool ThirtyTwoBitPixels(xcb_connection_t* c, std::uint8_t depth) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
@@ -78,6 +95,28 @@ class XcbPresenter::SharedImage final : public CanvasMemory {
   XcbPresenter& owner_;
   xcb_shm_seg_t segment_;
 };
+
+bool WindowPixelFormat::IsCanvasFormat() const {
+  return bits_per_pixel == 32 && red_mask == 0xFF0000 && green_mask == 0xFF00 &&
+         blue_mask == 0xFF && !most_significant_first;
+}
+
+std::uint32_t WindowPixelFormat::Convert(std::uint32_t canvas_pixel) const {
+  return Channel(canvas_pixel, 16, red_mask) | Channel(canvas_pixel, 8, green_mask) |
+         Channel(canvas_pixel, 0, blue_mask);
+}
+
+std::optional<WindowPixelFormat> FormatOfVisual(xcb_connection_t* connection, xcb_window_t root,
+                                                xcb_visualid_t visual, int depth) {
+  const xcb_screen_t* screen = ScreenOfRoot(connection, root);
+  const xcb_visualtype_t* type = screen ? FindVisual(*screen, visual) : nullptr;
+  const xcb_format_t* format = PixmapFormat(connection, std::uint8_t(depth));
+  if (!type || !format || type->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+  if (format->bits_per_pixel != 16 && format->bits_per_pixel != 32) return std::nullopt;
+  return WindowPixelFormat{
+      format->bits_per_pixel, format->scanline_pad, type->red_mask, type->green_mask,
+      type->blue_mask, xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
+}
 
 std::vector<PixelRect> PutImagePieces(const PixelRect& part, std::size_t max_request_bytes) {
   std::vector<PixelRect> pieces;
@@ -127,10 +166,13 @@ XcbPresenter::~XcbPresenter() {
   xcb_flush(connection_);
 }
 
-void XcbPresenter::SetWindow(xcb_window_t window, std::uint8_t depth) {
+void XcbPresenter::SetWindow(xcb_window_t window, std::uint8_t depth,
+                             const WindowPixelFormat& format) {
   if (gc_) xcb_free_gc(connection_, gc_);
   window_ = window;
   depth_ = depth;
+  converting_.reset();
+  if (!format.IsCanvasFormat()) converting_ = format;
   gc_ = xcb_generate_id(connection_);
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
@@ -150,7 +192,7 @@ bool XcbPresenter::SetWindowIfFit(xcb_window_t window) {
 }
 
 std::unique_ptr<CanvasMemory> XcbPresenter::MakeCanvasMemory(int width_px, int height_px) {
-  if (!shm_available_) return nullptr;
+  if (!shm_available_ || converting_) return nullptr;
   const std::size_t bytes = std::size_t(width_px) * std::size_t(height_px) * 4;
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   void* address = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
@@ -180,7 +222,9 @@ void XcbPresenter::Put(const Canvas& canvas, const PixelRegion& region, const Pi
       region.Clipped(clip.Intersect({0, 0, canvas.WidthPixels(), canvas.HeightPixels()}));
   if (parts.Empty()) return;
   auto* shared = dynamic_cast<SharedImage*>(canvas.Memory());
-  if (shared && &shared->Owner() == this) {
+  if (converting_) {
+    for (const PixelRect& part : parts) PutConverted(canvas, part);
+  } else if (shared && &shared->Owner() == this) {
     PutShared(*shared, canvas, parts);
   } else {
     for (const PixelRect& part : parts) PutByRequests(canvas, part);
@@ -219,6 +263,34 @@ void XcbPresenter::PutByRequests(const Canvas& canvas, const PixelRect& part) {
                   std::uint16_t(piece.Height()), std::int16_t(piece.x0), std::int16_t(piece.y0), 0,
                   depth_, std::uint32_t(row * std::size_t(piece.Height()) * 4),
                   reinterpret_cast<const std::uint8_t*>(data));
+  }
+}
+
+// The window's pixels are not the canvas's: each piece is converted first,
+// its rows padded as the server's format wants.
+void XcbPresenter::PutConverted(const Canvas& canvas, const PixelRect& part) {
+  const WindowPixelFormat& format = *converting_;
+  const std::size_t bytes_per_pixel = std::size_t(format.bits_per_pixel) / 8;
+  const std::size_t pad = std::size_t(std::max(format.scanline_pad, 8)) / 8;
+  for (const PixelRect& piece : PutImagePieces(part, max_request_bytes_)) {
+    const std::size_t row_bytes =
+        (std::size_t(piece.Width()) * bytes_per_pixel + pad - 1) / pad * pad;
+    converted_.assign(row_bytes * std::size_t(piece.Height()), 0);
+    for (int y = piece.y0; y < piece.y1; ++y) {
+      std::uint8_t* out = converted_.data() + std::size_t(y - piece.y0) * row_bytes;
+      const std::uint32_t* in = canvas.Row(y) + piece.x0;
+      for (int x = 0; x < piece.Width(); ++x, out += bytes_per_pixel) {
+        const std::uint32_t pixel = format.Convert(in[x]);
+        for (std::size_t b = 0; b < bytes_per_pixel; ++b) {
+          const std::size_t shift = 8 * (format.most_significant_first ? bytes_per_pixel - 1 - b : b);
+          out[b] = std::uint8_t(pixel >> shift);
+        }
+      }
+    }
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+                  std::uint16_t(piece.Width()), std::uint16_t(piece.Height()),
+                  std::int16_t(piece.x0), std::int16_t(piece.y0), 0, depth_,
+                  std::uint32_t(converted_.size()), converted_.data());
   }
 }
 

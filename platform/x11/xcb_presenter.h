@@ -21,6 +21,27 @@
 
 namespace lumivel::x11 {
 
+// How a window's pixels hold a colour, where its visual is TrueColor in 16 or
+// 32 bits a pixel: the canvas's own (0xFFRRGGBB, least significant byte
+// first) or one that each put converts to.
+struct WindowPixelFormat {
+  int bits_per_pixel = 32;
+  int scanline_pad = 32;
+  std::uint32_t red_mask = 0xFF0000, green_mask = 0xFF00, blue_mask = 0xFF;
+  bool most_significant_first = false;
+
+  bool IsCanvasFormat() const;
+  // A canvas pixel in this format: each channel's top bits where it has fewer
+  // than 8, widened where it has more.
+  std::uint32_t Convert(std::uint32_t canvas_pixel) const;
+  bool operator==(const WindowPixelFormat&) const = default;
+};
+
+// The format of a window of that visual and depth; nothing where it is not
+// TrueColor in 16 or 32 bits a pixel (a palette, or 24-bit pixels packed in 3 bytes).
+std::optional<WindowPixelFormat> FormatOfVisual(xcb_connection_t* connection, xcb_window_t root,
+                                                xcb_visualid_t visual, int depth);
+
 class XcbPresenter final : public CanvasMemorySource {
  public:
   // Over `connection`, which outlives the presenter; the presenter outlives
@@ -30,8 +51,9 @@ class XcbPresenter final : public CanvasMemorySource {
   XcbPresenter(const XcbPresenter&) = delete;
   XcbPresenter& operator=(const XcbPresenter&) = delete;
 
-  // The window that Put draws into, of that depth (24 or 32, 32 bits a pixel).
-  void SetWindow(xcb_window_t window, std::uint8_t depth);
+  // The window that Put draws into, of that depth and pixel format. A format
+  // other than the canvas's goes by converted PutImage requests.
+  void SetWindow(xcb_window_t window, std::uint8_t depth, const WindowPixelFormat& format = {});
   // SetWindow for a window whose pixels are the canvas's as they are; false,
   // and no window, for any other.
   bool SetWindowIfFit(xcb_window_t window);
@@ -50,6 +72,7 @@ class XcbPresenter final : public CanvasMemorySource {
   class SharedImage;
   void PutShared(SharedImage& image, const Canvas& canvas, const PixelRegion& region);
   void PutByRequests(const Canvas& canvas, const PixelRect& part);
+  void PutConverted(const Canvas& canvas, const PixelRect& part);
 
   xcb_connection_t* connection_;
   xcb_window_t window_ = 0;
@@ -59,6 +82,8 @@ class XcbPresenter final : public CanvasMemorySource {
   bool shm_available_ = false;
   std::optional<xcb_get_input_focus_cookie_t> in_flight_;  // the server still reads
   std::vector<std::uint32_t> staging_;
+  std::optional<WindowPixelFormat> converting_;  // the window's format, where not the canvas's
+  std::vector<std::uint8_t> converted_;
 };
 
 // Whether a window of that visual and depth takes the canvas's pixels as they

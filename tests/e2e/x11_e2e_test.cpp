@@ -122,5 +122,43 @@ TEST(QtOnX, StartsOnlyForAMessageBox) {
   EXPECT_EQ(program.Wait(10), 2);
 }
 
+// A colour as a screen of 5, 6 and 5 bits a channel holds it, read back in 8 bits.
+std::uint32_t In565(std::uint32_t rgb) {
+  const auto keep = [](std::uint32_t c, int bits) {
+    const std::uint32_t max = (1u << bits) - 1;
+    return (c >> (8 - bits)) * 255 / max;
+  };
+  return 0xFF000000u | keep(rgb >> 16 & 0xFF, 5) << 16 | keep(rgb >> 8 & 0xFF, 6) << 8 |
+         keep(rgb & 0xFF, 5);
+}
+
+// On a screen of 16-bit pixels the show's own window converts the canvas at
+// each put: the picture in its place, the background around it, as with 24 bits.
+TEST(ShowOnX, SixteenBitScreenShowsThePictureInItsColours) {
+  const XServer server({"Xvfb", "-screen", "0", "640x480x16", "-nolisten", "tcp", "-noreset"});
+  constexpr std::uint32_t kOrange = 0xC86432;
+  Program program;
+  PrepareHack(program, 10000, 7, 2000, {{"a.bmp", 64, 48, kOrange}});
+  program.Start({"/s"}, On(server.display()));
+  const Clock::time_point start = Clock::now();
+  bool shown = false;
+  std::uint32_t seen = 0;
+  while (!shown && SecondsSince(start) < 15) {
+    const Shot shot = server.screen().Screenshot();
+    seen = shot.width > 0 ? shot.Pixel(320, 240) : 0;
+    shown = shot.width > 0 && shot.Pixel(320 - 32, 240 - 24) == In565(kOrange) &&
+            shot.Pixel(320 + 31, 240 + 23) == In565(kOrange);
+    if (!shown) Sleep(0.05);
+  }
+  ASSERT_TRUE(shown) << std::hex << "the centre is " << seen << ", not " << In565(kOrange) << "; "
+                     << program.ErrorOutput();
+  const Shot shot = server.screen().Screenshot();
+  EXPECT_EQ(shot.Pixel(320 - 33, 240), In565(0x050000)) << "the background beside it";
+  EXPECT_EQ(shot.Pixel(320, 240 + 24), In565(0x050000)) << "the background below it";
+  EXPECT_EQ(shot.Pixel(0, 0), In565(0x050000));
+  server.screen().Shell("xdotool key a");
+  EXPECT_EQ(program.Wait(10), 0) << program.ErrorOutput();
+}
+
 }  // namespace
 }  // namespace lumivel::e2e

@@ -143,7 +143,7 @@ Shot Display::Screenshot() const {
   int bits_per_pixel = 0;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
     if (f.data->depth == screen.root_depth) bits_per_pixel = f.data->bits_per_pixel;
-  if (!visual || (bits_per_pixel != 24 && bits_per_pixel != 32))
+  if (!visual || (bits_per_pixel != 16 && bits_per_pixel != 24 && bits_per_pixel != 32))
     throw std::runtime_error("a screen of " + std::to_string(bits_per_pixel) + " bits per pixel");
 
   const int w = screen.width_in_pixels;
