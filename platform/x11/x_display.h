@@ -67,4 +67,10 @@ class XDisplay {
 // The atom of that name, made where the server has none yet.
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name);
 
+// Gives a window of another connection's (a message box's) the screen's
+// default colormap where it is on the screen's own visual: screen grabbers
+// (xwd) piece the screen together window by window, and lose what stands in
+// window managers' frames over a window of a colormap of its own.
+void UseScreenColormap(XDisplay& display, xcb_window_t window);
+
 }  // namespace lumivel::x11

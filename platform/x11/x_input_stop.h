@@ -19,10 +19,4 @@ class XInputStop final : public StopRequest {
   XSurface& surface_;
 };
 
-// Gives a window of another connection's (a message box's) the screen's
-// default colormap where it is on the screen's own visual: screen grabbers
-// (xwd) piece the screen together window by window, and lose what stands in
-// window managers' frames over a window of a colormap of its own.
-void UseScreenColormap(XDisplay& display, xcb_window_t window);
-
 }  // namespace lumivel::x11

@@ -11,36 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/canvas_memory.h"
 #include "platform/canvas/geometry.h"
 #include "platform/canvas/pixel_region.h"
+#include "platform/x11/x_pixel_format.h"
 
 namespace lumivel::x11 {
-
-// How a window's pixels hold a colour, where its visual is TrueColor in 16 or
-// 32 bits a pixel: the canvas's own (0xFFRRGGBB, least significant byte
-// first) or one that each put converts to.
-struct WindowPixelFormat {
-  int bits_per_pixel = 32;
-  int scanline_pad = 32;
-  std::uint32_t red_mask = 0xFF0000, green_mask = 0xFF00, blue_mask = 0xFF;
-  bool most_significant_first = false;
-
-  bool IsCanvasFormat() const;
-  // A canvas pixel in this format: each channel's top bits where it has fewer
-  // than 8, widened where it has more.
-  std::uint32_t Convert(std::uint32_t canvas_pixel) const;
-  bool operator==(const WindowPixelFormat&) const = default;
-};
-
-// The format of a window of that visual and depth; nothing where it is not
-// TrueColor in 16 or 32 bits a pixel (a palette, or 24-bit pixels packed in 3 bytes).
-std::optional<WindowPixelFormat> FormatOfVisual(xcb_connection_t* connection, xcb_window_t root,
-                                                xcb_visualid_t visual, int depth);
 
 class XcbPresenter final : public CanvasMemorySource {
  public:
@@ -85,13 +64,6 @@ class XcbPresenter final : public CanvasMemorySource {
   std::optional<WindowPixelFormat> converting_;  // the window's format, where not the canvas's
   std::vector<std::uint8_t> converted_;
 };
-
-// Whether a window of that visual and depth takes the canvas's pixels as they
-// are: TrueColor, 24 or 32 bits deep in 32-bit pixels, masks 0xFF0000 /
-// 0xFF00 / 0xFF, least significant byte first. Else what it has instead, in a
-// few words.
-std::optional<std::string> UnfitVisual(xcb_connection_t* connection, xcb_window_t root,
-                                       xcb_visualid_t visual, int depth);
 
 // The pieces of `part` that each fit in one PutImage request of at most
 // max_request_bytes: bands of whole rows, or parts of one row when a row alone
