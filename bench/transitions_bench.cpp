@@ -421,7 +421,10 @@ void PrintTable(const std::vector<Result>& results, const std::vector<double>& f
   }
 }
 
-bool IsSlide(const Result& r) { return r.type <= 6; }
+bool IsSlide(const Result& r) {
+  const TransitionType* row = FindTransitionType(Int16(r.type));
+  return row && row->pace == TransitionPace::PerRefresh;
+}
 
 std::vector<bench::SummaryRow> SummaryRows(const std::vector<Result>& results, double frame_memcpy,
                                            double paced) {

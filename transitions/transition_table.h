@@ -25,31 +25,44 @@ namespace lumivel {
 
 using TransitionRoutine = void (*)(Stage&, const Cycle&);
 
+// How a type's routines take their time: a slide moves once per display
+// refresh, a wipe takes a nominal time per draw and per wait.
+enum class TransitionPace { PerRefresh, PerDraw };
+
 struct TransitionType {
   Int16 number;                  // in the settings file
   std::string_view name;         // in the settings dialog
   std::string_view description;  // in the benchmarks' figures
-  TransitionRoutine exit;        // the picture in on_screen leaves from the cycle's place
-  TransitionRoutine entry;       // the picture in incoming arrives at the cycle's place
+  TransitionPace pace;
+  TransitionRoutine exit;   // the picture in on_screen leaves from the cycle's place
+  TransitionRoutine entry;  // the picture in incoming arrives at the cycle's place
 };
 
 inline constexpr TransitionType kTransitionTypes[] = {
-    {1, "Droite à gauche", "right to left", ExitRightToLeft, EntryRightToLeft},
-    {2, "Gauche à droite", "left to right", ExitLeftToRight, EntryLeftToRight},
-    {3, "Bas en haut", "bottom to top", ExitBottomToTop, EntryBottomToTop},
-    {4, "Haut en bas", "top to bottom", ExitTopToBottom, EntryTopToBottom},
-    {5, "Diagonale gauche", "diagonal left", ExitDiagonalLeft, EntryDiagonalLeft},
-    {6, "Diagonale droite", "diagonal right", ExitDiagonalRight, EntryDiagonalRight},
-    {7, "Store vertical", "vertical blinds", ExitBlindsVertical, EntryBlindsVertical},
-    {8, "Store horizontal", "horizontal blinds", ExitBlindsHorizontal, EntryBlindsHorizontal},
-    {9, "Rideau fermant vertical", "closing curtain, vertical", ExitCurtainClosingVertical,
-     EntryCurtainClosingVertical},
-    {10, "Rideau fermant horizontal", "closing curtain, horizontal", ExitCurtainClosingHorizontal,
-     EntryCurtainClosingHorizontal},
-    {11, "Rideau ouvrant vertical", "opening curtain, vertical", ExitCurtainOpeningVertical,
-     EntryCurtainOpeningVertical},
-    {12, "Rideau ouvrant horizontal", "opening curtain, horizontal", ExitCurtainOpeningHorizontal,
-     EntryCurtainOpeningHorizontal},
+    {1, "Droite à gauche", "right to left", TransitionPace::PerRefresh, ExitRightToLeft,
+     EntryRightToLeft},
+    {2, "Gauche à droite", "left to right", TransitionPace::PerRefresh, ExitLeftToRight,
+     EntryLeftToRight},
+    {3, "Bas en haut", "bottom to top", TransitionPace::PerRefresh, ExitBottomToTop,
+     EntryBottomToTop},
+    {4, "Haut en bas", "top to bottom", TransitionPace::PerRefresh, ExitTopToBottom,
+     EntryTopToBottom},
+    {5, "Diagonale gauche", "diagonal left", TransitionPace::PerRefresh, ExitDiagonalLeft,
+     EntryDiagonalLeft},
+    {6, "Diagonale droite", "diagonal right", TransitionPace::PerRefresh, ExitDiagonalRight,
+     EntryDiagonalRight},
+    {7, "Store vertical", "vertical blinds", TransitionPace::PerDraw, ExitBlindsVertical,
+     EntryBlindsVertical},
+    {8, "Store horizontal", "horizontal blinds", TransitionPace::PerDraw, ExitBlindsHorizontal,
+     EntryBlindsHorizontal},
+    {9, "Rideau fermant vertical", "closing curtain, vertical", TransitionPace::PerDraw,
+     ExitCurtainClosingVertical, EntryCurtainClosingVertical},
+    {10, "Rideau fermant horizontal", "closing curtain, horizontal", TransitionPace::PerDraw,
+     ExitCurtainClosingHorizontal, EntryCurtainClosingHorizontal},
+    {11, "Rideau ouvrant vertical", "opening curtain, vertical", TransitionPace::PerDraw,
+     ExitCurtainOpeningVertical, EntryCurtainOpeningVertical},
+    {12, "Rideau ouvrant horizontal", "opening curtain, horizontal", TransitionPace::PerDraw,
+     ExitCurtainOpeningHorizontal, EntryCurtainOpeningHorizontal},
 };
 
 inline constexpr Int16 kTransitionTypeCount = Int16(std::size(kTransitionTypes));
@@ -61,9 +74,9 @@ constexpr Int16 TransitionNumber(int row) {
   return Int16(row + 1 < kRandomTransition ? row + 1 : row + 2);
 }
 // The highest setting the dialog lists: random, or the last type after it.
-inline constexpr Int16 kLastTransitionSetting =
-    kTransitionTypeCount < kRandomTransition ? kRandomTransition
-                                             : TransitionNumber(kTransitionTypeCount - 1);
+inline constexpr Int16 kLastTransitionSetting = kTransitionTypeCount < kRandomTransition
+                                                    ? kRandomTransition
+                                                    : TransitionNumber(kTransitionTypeCount - 1);
 inline constexpr std::string_view kNoTransitionName = "Aucune";
 inline constexpr std::string_view kRandomTransitionName = "Aléatoire";
 

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/show_fixture.h"
 
 namespace lumivel {
 namespace {
@@ -65,6 +68,30 @@ TEST(TransitionTable, TypesAreNumberedAroundRandom) {
   EXPECT_EQ(kRandomTransition, 13);
   for (int row = 0; row < kTransitionTypeCount; ++row)
     EXPECT_EQ(FindTransitionType(TransitionNumber(row)), &kTransitionTypes[row]) << row;
+}
+
+// The pace a row names is the one its routines keep: a slide ends frames and
+// never waits a wipe's delay, a wipe waits and never ends a frame.
+TEST(TransitionTable, EachRowsPaceIsWhatItsRoutinesDo) {
+  for (const TransitionType& row : kTransitionTypes) {
+    for (const TransitionRoutine routine : {row.exit, row.entry}) {
+      test::ShowFixture f(320, 240);
+      f.SetCycleValues(20000);
+      if (routine == row.exit) {
+        f.PutOnScreen(test::PatternPicture(64, 48, 1), 1920, 1440);
+      } else {
+        f.Incoming(test::PatternPicture(64, 48, 2));
+      }
+      routine(f.show, f.cycle);
+      const auto count = [&](test::ShowEvent::Kind kind) {
+        return std::count_if(f.recording.events.begin(), f.recording.events.end(),
+                             [&](const test::ShowEvent& e) { return e.kind == kind; });
+      };
+      const bool per_refresh = row.pace == TransitionPace::PerRefresh;
+      EXPECT_EQ(count(test::ShowEvent::EndFrame) > 0, per_refresh) << row.number;
+      EXPECT_EQ(count(test::ShowEvent::DelayWait) > 0, !per_refresh) << row.number;
+    }
+  }
 }
 
 }  // namespace
