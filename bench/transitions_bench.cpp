@@ -1,5 +1,5 @@
 // What every transition costs the program, frame by frame, presented for real:
-// the show draws into the canvas and presents through the Qt backend's X
+// the show draws into the canvas and presents through the X backend's
 // presenter (the canvas in memory shared with the server, the changed
 // rectangles put into a window) on an Xvfb of the benchmark's own. The show
 // runs on the virtual clock, so nothing waits for a refresh or a nominal draw

@@ -2,6 +2,8 @@
 # The floor check: prints which floor includes which (with counts) and fails on
 #  - an include that runs upward or sideways against the floors' table below,
 #  - a relative include that leaves its folder ("../"),
+#  - an include by platform/base/ of another of the portable platform's
+#    folders by concern (base/ is below them all),
 #  - a Qt header outside platform/qt/ (in tests: outside folders named qt,
 #    where the Qt backend's own headers count as Qt too),
 #  - an xcb or X11 header outside platform/x11/,

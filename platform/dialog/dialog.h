@@ -1,6 +1,7 @@
 #pragma once
 // The controls of the settings dialog, as the program sees them. The Qt
-// backend builds them from widgets; tests drive the real widgets offscreen.
+// backend builds them from widgets and the Win32 one from the system's
+// controls; tests drive the real controls (Qt offscreen, Win32 under Wine).
 //
 // Every control is made by its form, with its name, its kind, its container
 // (the form's client area, or a frame) and its place in twips (15 to a pixel)
