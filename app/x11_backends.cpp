@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,23 @@ class LazyQt {
   std::unique_ptr<qt::QtModule> module_;
 };
 
+// Why Qt must not start: it would connect to a server that our own connection
+// has lost (one that reset, or went away), and Qt aborts the process when it
+// cannot connect. Nothing where it may.
+std::optional<std::string> WhyNoToolkit(const x11::XDisplay& display) {
+  if (!display.IsOpen()) return "aucun écran n'est ouvert";
+  if (display.Broken()) return "la connexion au serveur X est perdue";
+  return std::nullopt;
+}
+
 // Qt's message boxes, from the first one on.
 class LazyMessageBoxes final : public MessageBoxes {
  public:
-  LazyMessageBoxes(LazyQt& qt, qt::BoxOwner* owner) : qt_(qt), owner_(owner) {}
+  LazyMessageBoxes(LazyQt& qt, const x11::XDisplay& display, qt::BoxOwner* owner)
+      : qt_(qt), display_(display), owner_(owner) {}
   void ShowErrorMessage(const std::string& text, const std::string& title) override {
-    std::string error;
-    if (!boxes_) {
+    std::string error = WhyNoToolkit(display_).value_or("");
+    if (!boxes_ && error.empty()) {
       if (qt::QtModule* module = qt_.Module(error)) boxes_ = module->MakeMessageBoxes(owner_);
     }
     // The message is on standard error already (LoggedMessageBoxes).
@@ -82,6 +93,7 @@ class LazyMessageBoxes final : public MessageBoxes {
 
  private:
   LazyQt& qt_;
+  const x11::XDisplay& display_;
   qt::BoxOwner* owner_;
   std::unique_ptr<MessageBoxes> boxes_;
 };
@@ -89,9 +101,11 @@ class LazyMessageBoxes final : public MessageBoxes {
 // The settings dialog's controls as Qt's widgets.
 class LazyDialogToolkit final : public DialogToolkit {
  public:
-  explicit LazyDialogToolkit(LazyQt& qt) : qt_(qt) {}
+  LazyDialogToolkit(LazyQt& qt, const x11::XDisplay& display) : qt_(qt), display_(display) {}
   std::unique_ptr<DialogForm> MakeForm(const std::string& name, const FileSystem& files) override {
     if (!dialogs_) {
+      if (const std::optional<std::string> why = WhyNoToolkit(display_))
+        throw RuntimeError(*why + ".");
       std::string error;
       qt::QtModule* module = qt_.Module(error);
       if (!module) throw RuntimeError("le dialogue n'a pas pu s'ouvrir (" + error + ").");
@@ -102,6 +116,7 @@ class LazyDialogToolkit final : public DialogToolkit {
 
  private:
   LazyQt& qt_;
+  const x11::XDisplay& display_;
   std::unique_ptr<DialogToolkit> dialogs_;
 };
 
@@ -135,9 +150,9 @@ class X11ShowBackend final : public Backend {
         timer_(steady_),
         events_(display_, screen_, timer_, messages_),
         owner_(display_, screen_),
-        boxes_(qt_, &owner_),
+        boxes_(qt_, display_, &owner_),
         messages_(&boxes_, log_),
-        dialogs_(qt_),
+        dialogs_(qt_, display_),
         input_(screen_),
         clock_(steady_, input_),
         files_(DriveTable::Default(), posix::System()),

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/hack_fixture.h"
 
@@ -120,6 +122,25 @@ TEST(QtOnX, StartsOnlyForAMessageBox) {
   EXPECT_TRUE(QtStarted(program.pid())) << "the box";
   Key("Return", *box);
   EXPECT_EQ(program.Wait(10), 2);
+}
+
+// A server that goes away under the show (a reset, a session that ends) ends
+// it with the error on standard error and exit 1, as a lost server always
+// did: Qt, which aborts where it cannot connect, is not started for the box.
+TEST(ShowOnX, AServerGoneEndsTheShowWithItsLineNotAnAbort) {
+  auto server = std::make_unique<XServer>(
+      std::vector<std::string>{"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+  Program program;
+  PrepareHack(program, 1000, 1, 20000, {{"a.bmp", 64, 48, kBlue}, {"b.bmp", 64, 48, kBlue}});
+  program.Start({"/s"}, On(server->display()));
+  ASSERT_TRUE(server->screen().WaitForWindow(kShowWindow, 10).has_value());
+  Sleep(0.5);
+  server.reset();
+  EXPECT_EQ(program.Wait(10), 1) << program.ErrorOutput();
+  const std::string said = program.ErrorOutput();
+  EXPECT_NE(said.find("Lumivel : Erreur d'exécution : la connexion au serveur X est perdue."),
+            std::string::npos)
+      << said;
 }
 
 // A colour as a screen of 5, 6 and 5 bits a channel holds it, read back in 8 bits.
