@@ -122,6 +122,13 @@ xcb_window_t XShowScreen::MakeWindow(const PixelRect& box, const std::string& ti
   SetHints(c, w, box);
   SetNoDecorations(c, w);
   SetAtoms(c, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
+  // A window manager's close asks the show to end, rather than killing its connection.
+  if (!wm_delete_) {
+    wm_protocols_ = InternAtom(c, "WM_PROTOCOLS");
+    wm_delete_ = InternAtom(c, "WM_DELETE_WINDOW");
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wm_protocols_, XCB_ATOM_ATOM, 32, 1,
+                      &wm_delete_);
   SetAtoms(c, w, "_NET_WM_STATE",
            {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
             "_NET_WM_STATE_SKIP_PAGER"});
@@ -212,6 +219,13 @@ void XShowScreen::OnEvent(const xcb_generic_event_t& event) {
         news_.input.push_back([](WindowHandlers& f) { f.OnCanvasClick(); });
       else
         news_.input.push_back([](WindowHandlers& f) { f.OnMouseUp(); });
+      break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+      if (!Ours(message.window) || message.format != 32) break;
+      if (message.type != wm_protocols_ || message.data.data32[0] != wm_delete_) break;
+      news_.input.push_back([](WindowHandlers& f) { f.OnKeyUp(); });
       break;
     }
     case XCB_CONFIGURE_NOTIFY: {

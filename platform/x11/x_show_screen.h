@@ -55,6 +55,7 @@ class XShowScreen final : public XSurface {
   XMonitors monitors_;
   WindowPixelFormat format_;  // of the screen's default visual, which every window of the show has
   xcb_cursor_t invisible_ = 0;
+  xcb_atom_t wm_protocols_ = 0, wm_delete_ = 0;
   xcb_window_t window_ = 0;
   std::vector<xcb_window_t> covers_;
   int width_ = 0, height_ = 0;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +125,47 @@ TEST(QtOnX, StartsOnlyForAMessageBox) {
   EXPECT_TRUE(QtStarted(program.pid())) << "the box";
   Key("Return", *box);
   EXPECT_EQ(program.Wait(10), 2);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// What a window manager sends when the user closes a window: WM_DELETE_WINDOW.
+void AskToClose(const Display& display, xcb_window_t window) {
+  xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom(c, "WM_PROTOCOLS");
+  message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_generic_error_t* error = xcb_request_check(
+      c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                reinterpret_cast<const char*>(&message)));
+  EXPECT_EQ(error, nullptr);
+  std::free(error);
+  xcb_disconnect(c);
+}
+
+// The window manager's close ends the show as a key does, even in the middle
+// of a slide: the program does not lose its connection to the close.
+TEST(ShowOnX, AWindowManagersCloseEndsTheShow) {
+  Program program;
+  PrepareHack(program, 10000, 1, 20000, {{"a.bmp", 320, 240, kBlue}});
+  program.Start({"/s"});
+  const std::optional<std::string> window = WaitForWindow(kShowWindow, 10);
+  ASSERT_TRUE(window.has_value());
+  ASSERT_TRUE(WaitForPixel(1023, 384, kBlue, 15)) << "the slide did not start";
+  AskToClose(Shared(), xcb_window_t(std::stoul(*window, nullptr, 0)));
+  EXPECT_EQ(program.Wait(5), 0) << program.ErrorOutput();
+  EXPECT_EQ(program.ErrorOutput(), "");
 }
 
 // A server that goes away under the show (a reset, a session that ends) ends
