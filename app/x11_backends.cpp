@@ -1,13 +1,14 @@
 // The backends of Linux, tried in this order: hack mode in an X screen saver
 // host's window, then the show on its own X windows.
 
-#include "app/backends.h"
-
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/backends.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/dialog/dialog.h"
 #include "platform/messages/logged_message_boxes.h"
@@ -28,7 +29,6 @@
 
 namespace lumivel {
 
-
 namespace {
 
 // Qt's module, loaded at the first box or form: the show and hack mode start
@@ -43,8 +43,8 @@ class LazyQt {
     std::vector<std::string> places;
     if (std::optional<std::string> folder = posix::System().folders.ProgramFolder()) {
       if (!folder->ends_with('/')) *folder += '/';
-      places.insert(places.end(), {*folder + "liblumivel-qt.so",
-                                   *folder + LUMIVEL_QT_MODULE_INSTALLED});
+      places.insert(places.end(),
+                    {*folder + "liblumivel-qt.so", *folder + LUMIVEL_QT_MODULE_INSTALLED});
     }
     const posix::LoadedSymbol make = posix::LoadModuleSymbol(places, qt::kMakeQtModuleSymbol);
     if (!make.address) {
@@ -144,7 +144,9 @@ class X11ShowBackend final : public Backend {
         lock_(posix::FileInstanceLock::DefaultPath()),
         decoder_(MakePictureDecoder(posix::Opener())),
         platform_{std::move(command_line), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   &dialogs_} {}
+                  posix::System().folders, random_, lock_,  *decoder_, events_,   &dialogs_} {
+    screen_.on_monitors_read = [this] { TakeOtherMonitors(); };
+  }
 
   Platform& platform() override { return platform_; }
   // A thread that the kernel keeps in a request to a stalled share keeps the
@@ -156,6 +158,15 @@ class X11ShowBackend final : public Backend {
   }
 
  private:
+  // Each on the steady clock (the show stops their sleeps itself), with random
+  // numbers of its own, seeded apart.
+  void TakeOtherMonitors() {
+    for (const std::unique_ptr<x11::XMonitorScreen>& other : screen_.OtherMonitors()) {
+      other_random_.emplace_back().Seed(std::random_device{}());
+      platform_.other_monitors.push_back({other.get(), &steady_, &other_random_.back()});
+    }
+  }
+
   LazyQt qt_;
   x11::XDisplay display_;
   SteadyClock steady_;
@@ -171,6 +182,7 @@ class X11ShowBackend final : public Backend {
   StoppableClock clock_;
   FileSystem files_;
   MersenneRandom random_;
+  std::deque<MersenneRandom> other_random_;
   posix::FileInstanceLock lock_;
   std::unique_ptr<PictureDecoder> decoder_;
   Platform platform_;
@@ -191,7 +203,9 @@ class X11HackBackend final : public Backend {
         files_(DriveTable::Default(), posix::System()),
         decoder_(MakePictureDecoder(posix::Opener())),
         platform_{std::move(command_line), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   nullptr} {}
+                  posix::System().folders, random_, lock_,  *decoder_, events_,   nullptr} {
+    screen_.on_monitors_read = [this] { platform_.share = screen_.Share(); };
+  }
 
   Platform& platform() override { return platform_; }
   // The host's window as its background shows it.

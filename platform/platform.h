@@ -37,6 +37,7 @@ struct Platform {
   // The monitors beside the primary one, in the show's order: by their place,
   // left to right, then top to bottom. The show takes them as it loads.
   std::vector<MonitorOutput> other_monitors{};
+  MonitorShare share{};
 };
 
 }  // namespace lumivel

@@ -109,17 +109,24 @@ void ShowWindow::AddOtherMonitors() {
   for (const MonitorOutput& output : platform_.other_monitors) {
     other_monitors.push_back(
         std::make_unique<MonitorShow>(output, stop_others_, platform_.files, platform_.decoder));
-    output.random->SeedFromTimeOfDay();
   }
 }
 
 void ShowWindow::StartOtherMonitors() {
   if (others_started_ || !loaded_ || picture_count < 1) return;
   others_started_ = true;
-  const std::int64_t m = std::int64_t(other_monitors.size()) + 1;
-  for (std::size_t k = 1; k < std::size_t(m); ++k) {
-    const std::int64_t first = std::int64_t(k) * picture_count / m;
-    other_monitors[k - 1]->picture_index = Int16(first + 1);
+  const MonitorShare& share = platform_.share;
+  const std::int64_t m = share.count > 0 ? share.count : std::int64_t(other_monitors.size()) + 1;
+  const std::int64_t base = share.count > 0 ? share.index : 0;
+  for (std::size_t k = 0; k <= other_monitors.size(); ++k) {
+    const Int16 first = Int16((base + std::int64_t(k)) * picture_count / m + 1);
+    if (k == 0 && first != picture_index) {
+      // A copy on another monitor than the primary: what was decoded ahead was picture 1.
+      picture_index = first;
+      pictures.Prefetch(PicturePath(picture_index), PartsAhead(true, ScreenSize()));
+    } else if (k > 0) {
+      other_monitors[k - 1]->picture_index = first;
+    }
   }
   PrefetchFrom(1, true);
 }

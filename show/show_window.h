@@ -105,7 +105,8 @@ class ShowWindow final : public WindowHandlers {
   // The other monitors' shows, from the platform's monitors.
   void AddOtherMonitors();
   // Once the listing is taken and the show loaded: monitor k of m starts at
-  // picture floor(k * n / m) of the n pictures (from 0), its first decoding.
+  // picture floor(k * n / m) of the n pictures (from 0), its first decoding;
+  // the show's own monitors, or the one of a copy per monitor.
   void StartOtherMonitors();
   PicturePrefetcher& PicturesOf(std::size_t monitor);
   Int16 IndexOf(std::size_t monitor) const;
