@@ -264,9 +264,9 @@ TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
 }
 
 // Two monitors, as Wine sees Xinerama's heads where the server has no RandR:
-// the show on the primary one, the other covered in the background colour; a
-// click on the cover ends the show.
-TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
+// a show on each, the primary at the first picture, the other at the second,
+// each centred on its own monitor; a click on the other monitor ends both.
+TEST(ShowUnderWine, EachMonitorShowsItsOwnPicture) {
   XServer host({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
   XServer heads({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen",
                  "640x480", "-ac", "-nolisten", "tcp", "-noreset"},
@@ -274,16 +274,20 @@ TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
   WineProgram show(LUMIVEL_WINDOWS_PROGRAM, "", heads.screen());
   std::filesystem::create_directories(show.PictureFolder());
   test::WriteFileBytes(show.PictureFolder() + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
+  test::WriteFileBytes(show.PictureFolder() + "/b.bmp", test::BmpBytes(200, 100, 0x2040C0));
   show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), 1, 2000);
   ASSERT_TRUE(ShowStarted(show, {"/s"}));
   // What lies outside both monitors is no window's: the server keeps what it likes there.
-  const Box primary{0, 0, 800, 600}, other{800, 0, 640, 480}, picture{240, 180, 320, 240};
+  const Box primary{0, 0, 800, 600}, other{800, 0, 640, 480};
+  const Box first{240, 180, 320, 240}, second{1020, 190, 200, 100};
   auto wrong = [&](const Shot& s) {
     long n = 0;
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
-        if (picture.Contains(x, y)) {
+        if (first.Contains(x, y)) {
           n += s.Pixel(x, y) != 0xFFC02020u;
+        } else if (second.Contains(x, y)) {
+          n += s.Pixel(x, y) != 0xFF2040C0u;
         } else if (primary.Contains(x, y) || other.Contains(x, y)) {
           n += s.Pixel(x, y) != kShowBackground;
         }
