@@ -1,6 +1,8 @@
 // The backends of Linux, tried in this order: hack mode in an X screen saver
 // host's window, then the show on its own X windows.
 
+#include "app/backends.h"
+
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/backends.h"
 #include "platform/decode/picture_decoder.h"
 #include "platform/dialog/dialog.h"
 #include "platform/messages/logged_message_boxes.h"
@@ -29,6 +30,7 @@
 
 namespace lumivel {
 
+
 namespace {
 
 // Qt's module, loaded at the first box or form: the show and hack mode start
@@ -43,8 +45,8 @@ class LazyQt {
     std::vector<std::string> places;
     if (std::optional<std::string> folder = posix::System().folders.ProgramFolder()) {
       if (!folder->ends_with('/')) *folder += '/';
-      places.insert(places.end(),
-                    {*folder + "liblumivel-qt.so", *folder + LUMIVEL_QT_MODULE_INSTALLED});
+      places.insert(places.end(), {*folder + "liblumivel-qt.so",
+                                   *folder + LUMIVEL_QT_MODULE_INSTALLED});
     }
     const posix::LoadedSymbol make = posix::LoadModuleSymbol(places, qt::kMakeQtModuleSymbol);
     if (!make.address) {
