@@ -19,6 +19,8 @@ RunOutcome RunOn(Backend& backend, const Invocation& invocation) {
     // The process goes only once the worker does, and its memory with it: the
     // canvas's memory, which an X server holds as well, goes now.
     show.stage.canvas.Resize(0, 0);
+    for (const std::unique_ptr<MonitorShow>& other : show.other_monitors)
+      other->stage.canvas.Resize(0, 0);
     backend.LeaveScreen();
     std::_Exit(FinishRun(outcome));
   }

@@ -4,8 +4,10 @@
 #include "app/backends.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,7 +161,9 @@ class X11ShowBackend final : public Backend {
         lock_(posix::FileInstanceLock::DefaultPath()),
         decoder_(MakePictureDecoder(posix::Opener())),
         platform_{std::move(command_line), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   &dialogs_} {}
+                  posix::System().folders, random_, lock_,  *decoder_, events_,   &dialogs_} {
+    screen_.on_monitors_read = [this] { TakeOtherMonitors(); };
+  }
 
   Platform& platform() override { return platform_; }
   // A thread that the kernel keeps in a request to a stalled share keeps the
@@ -171,6 +175,15 @@ class X11ShowBackend final : public Backend {
   }
 
  private:
+  // Each on the steady clock (the show stops their sleeps itself), with random
+  // numbers of its own, seeded apart.
+  void TakeOtherMonitors() {
+    for (const std::unique_ptr<x11::XMonitorScreen>& other : screen_.OtherMonitors()) {
+      other_random_.emplace_back().Seed(std::random_device{}());
+      platform_.other_monitors.push_back({other.get(), &steady_, &other_random_.back()});
+    }
+  }
+
   LazyQt qt_;
   x11::XDisplay display_;
   SteadyClock steady_;
@@ -186,6 +199,7 @@ class X11ShowBackend final : public Backend {
   StoppableClock clock_;
   FileSystem files_;
   MersenneRandom random_;
+  std::deque<MersenneRandom> other_random_;
   posix::FileInstanceLock lock_;
   std::unique_ptr<PictureDecoder> decoder_;
   Platform platform_;
@@ -206,7 +220,9 @@ class X11HackBackend final : public Backend {
         files_(DriveTable::Default(), posix::System()),
         decoder_(MakePictureDecoder(posix::Opener())),
         platform_{std::move(command_line), screen_, clock_, timer_,    messages_, files_,
-                  posix::System().folders,   random_, lock_,  *decoder_, events_,   nullptr} {}
+                  posix::System().folders, random_, lock_,  *decoder_, events_,   nullptr} {
+    screen_.on_monitors_read = [this] { platform_.share = screen_.Share(); };
+  }
 
   Platform& platform() override { return platform_; }
   // The host's window as its background shows it.

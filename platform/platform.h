@@ -3,9 +3,11 @@
 // concern. A backend (x11/ with qt/, win32/, or headless/) fills it in.
 
 #include <string>
+#include <vector>
 
 #include "platform/time/clock.h"
 #include "platform/display/event_loop.h"
+#include "platform/display/monitor_output.h"
 #include "platform/files/file_system.h"
 #include "platform/files/instance_lock.h"
 #include "platform/messages/messages.h"
@@ -32,6 +34,10 @@ struct Platform {
   PictureDecoder& decoder;
   EventLoop& events;
   DialogToolkit* dialogs = nullptr;
+  // The monitors beside the primary one, in the show's order: by their place,
+  // left to right, then top to bottom. The show takes them as it loads.
+  std::vector<MonitorOutput> other_monitors{};
+  MonitorShare share{};
 };
 
 }  // namespace lumivel

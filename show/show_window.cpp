@@ -98,8 +98,51 @@ void ShowWindow::Load(const Settings& from_file) {
     holder->SetLeft(stage.ScreenWidthTwips());
     holder->SetTop(stage.ScreenHeightTwips());
   }
+  AddOtherMonitors();
+  loaded_ = true;
+  StartOtherMonitors();
   show_timer.SetInterval(10);
   show_timer.Enable();
+}
+
+void ShowWindow::AddOtherMonitors() {
+  for (const MonitorOutput& output : platform_.other_monitors) {
+    other_monitors.push_back(
+        std::make_unique<MonitorShow>(output, stop_others_, platform_.files, platform_.decoder));
+  }
+}
+
+void ShowWindow::StartOtherMonitors() {
+  if (others_started_ || !loaded_ || picture_count < 1) return;
+  others_started_ = true;
+  const MonitorShare& share = platform_.share;
+  const std::int64_t m = share.count > 0 ? share.count : std::int64_t(other_monitors.size()) + 1;
+  const std::int64_t base = share.count > 0 ? share.index : 0;
+  for (std::size_t k = 0; k <= other_monitors.size(); ++k) {
+    const Int16 first = Int16((base + std::int64_t(k)) * picture_count / m + 1);
+    if (k == 0 && first != picture_index) {
+      // A copy on another monitor than the primary: what was decoded ahead was picture 1.
+      picture_index = first;
+      pictures.Prefetch(PicturePath(picture_index), PartsAhead(true, ScreenSize()));
+    } else if (k > 0) {
+      other_monitors[k - 1]->picture_index = first;
+    }
+  }
+  PrefetchFrom(1, true);
+}
+
+PicturePrefetcher& ShowWindow::PicturesOf(std::size_t monitor) {
+  return monitor == 0 ? pictures : other_monitors[monitor - 1]->pictures;
+}
+
+Int16 ShowWindow::IndexOf(std::size_t monitor) const {
+  return monitor == 0 ? picture_index : other_monitors[monitor - 1]->picture_index;
+}
+
+void ShowWindow::WaitForDecodesAhead() const {
+  pictures.WaitForDecodeAhead();
+  for (const std::unique_ptr<MonitorShow>& monitor : other_monitors)
+    monitor->pictures.WaitForDecodeAhead();
 }
 
 PixelSize ShowWindow::ScreenSize() const {
@@ -143,10 +186,15 @@ void ShowWindow::TakeListing() {
   }
   if (!std::exchange(first_decode_started_, true))
     pictures.Prefetch(PicturePath(1), PartsAhead(true, ScreenSize()));
+  StartOtherMonitors();
 }
 
 bool ShowWindow::WorkRunning() const {
-  return platform_.events.WorkRunning() || pictures.DecodingAhead();
+  return platform_.events.WorkRunning() || pictures.DecodingAhead() ||
+         std::any_of(other_monitors.begin(), other_monitors.end(),
+                     [](const std::unique_ptr<MonitorShow>& monitor) {
+                       return monitor->pictures.DecodingAhead();
+                     });
 }
 
 void ShowWindow::OnResize(int width_px, int height_px) {
@@ -167,88 +215,127 @@ std::optional<std::string> ShowWindow::FindPictureStillThere(const std::string& 
   return found.front();
 }
 
-Cycle ShowWindow::Place(const Cycle& pace) const {
-  return CentredCycle(pace, stage.ScreenWidthTwips(), stage.ScreenHeightTwips(),
-                      stage.incoming.Width(), stage.incoming.Height());
-}
-
-void ShowWindow::ChooseTransition() {
-  const Int16 setting = settings.transition_setting;
-  if (setting > 0 && setting == kRandomTransition) {
-    const Float32 r = platform_.random.NextFloat32();
-    const Float32 pick = Float32(kTransitionTypeCount) * r + 1.0f;
-    const Int32 row = std::clamp<Int32>(FloorToInt32(pick), 1, kTransitionTypeCount) - 1;
-    current_transition = kTransitionTypes[row].number;
-  } else if (setting > 0) {
-    current_transition = setting;
-  }
-}
-
 void ShowWindow::SlideCycle() {
   if (listing_.valid() || cycle_pending_) return;
   show_timer.SetInterval(settings.display_interval_ms);
   const Cycle pace = PaceFor(settings.animation_delay);
 
-  stage.blank_beside.SetPicture(stage.canvas.BlankPicture());
-  stage.blank_above_below.SetPicture(stage.canvas.BlankPicture());
-  stage.incoming.SetLeft(stage.ScreenWidthTwips());
-  stage.incoming.SetTop(stage.ScreenHeightTwips());
+  std::vector<std::string> listed;
+  for (std::size_t monitor = 0; monitor <= other_monitors.size(); ++monitor) {
+    Stage& on = monitor == 0 ? stage : other_monitors[monitor - 1]->stage;
+    on.blank_beside.SetPicture(on.canvas.BlankPicture());
+    on.blank_above_below.SetPicture(on.canvas.BlankPicture());
+    on.incoming.SetLeft(on.ScreenWidthTwips());
+    on.incoming.SetTop(on.ScreenHeightTwips());
+    listed.push_back(picture_names[std::size_t(IndexOf(monitor) - 1)]);
+  }
 
   cycle_pending_ = true;
-  const std::string& listed = picture_names[std::size_t(picture_index - 1)];
   platform_.events.RunInBackground([this, pace, folder = settings.picture_folder, listed] {
-    std::optional<PicturePtr> picture;
-    if (const std::optional<std::string> name = FindPictureStillThere(folder, listed)) {
-      try {
-        picture = pictures.Load(folder + *name);
-      } catch (const RuntimeError&) {
-        // Deleted since the look (Windows lists a file deleted while it is
-        // read until the read ends): vanished, not failed.
-        if (FindPictureStillThere(folder, listed)) throw;
-      }
-    }
-    return [this, pace, picture, listed] { FinishCycle(pace, picture, listed); };
+    std::vector<std::optional<PicturePtr>> loaded = LoadPictures(folder, listed);
+    return [this, pace, loaded, listed] { FinishCycle(pace, loaded, listed); };
   });
 }
 
-void ShowWindow::FinishCycle(const Cycle& pace, const std::optional<PicturePtr>& picture,
-                             const std::string& listed) {
+std::vector<std::optional<PicturePtr>> ShowWindow::LoadPictures(
+    const std::string& folder, const std::vector<std::string>& listed) {
+  std::vector<std::optional<PicturePtr>> loaded(listed.size());
+  for (std::size_t monitor = 0; monitor < listed.size(); ++monitor) {
+    const auto same = std::find(listed.begin(), listed.begin() + long(monitor), listed[monitor]);
+    if (same != listed.begin() + long(monitor)) {
+      loaded[monitor] = loaded[std::size_t(same - listed.begin())];
+      continue;
+    }
+    if (const std::optional<std::string> name = FindPictureStillThere(folder, listed[monitor])) {
+      try {
+        loaded[monitor] = PicturesOf(monitor).Load(folder + *name);
+      } catch (const RuntimeError&) {
+        // Deleted since the look (Windows lists a file deleted while it is
+        // read until the read ends): vanished, not failed.
+        if (FindPictureStillThere(folder, listed[monitor])) throw;
+      }
+    }
+    // The first one gone ends the show: the others need not load.
+    if (!loaded[monitor]) break;
+  }
+  return loaded;
+}
+
+void ShowWindow::FinishCycle(const Cycle& pace,
+                             const std::vector<std::optional<PicturePtr>>& loaded,
+                             const std::vector<std::string>& listed) {
   cycle_pending_ = false;
-  if (!picture) {
+  for (std::size_t monitor = 0; monitor < loaded.size(); ++monitor) {
+    if (loaded[monitor]) continue;
     const std::string& folder = settings.picture_folder;
-    Report("L'image " + folder + listed + "\n\r" + "n'existe plus ou a été déplacée.", "Affichage");
+    Report("L'image " + folder + listed[monitor] + "\n\r" + "n'existe plus ou a été déplacée.",
+           "Affichage");
   }
-  stage.incoming.SetPicture(*picture);
-
-  if (FindTransitionType(current_transition)) {
-    // The picture on screen leaves from where it came in, at this cycle's pace.
-    const Cycle leaving = PlacedAt(pace, placed.picture_left, placed.picture_top,
-                                   stage.ScreenWidthTwips(), stage.ScreenHeightTwips());
-    DecodeForExit(stage, leaving, current_transition, *reads_);
-    ExitTransition(stage, leaving, current_transition);
+  if (other_monitors.empty()) {
+    ChangePrimary(pace, *loaded[0]);
+  } else {
+    ChangeAll(pace, loaded);
   }
+  for (std::size_t monitor = 0; monitor < loaded.size(); ++monitor) {
+    Int16& index = monitor == 0 ? picture_index : other_monitors[monitor - 1]->picture_index;
+    index = Add16(index, 1);
+    if (index > picture_count) index = 1;
+  }
+  PrefetchFrom(0, false);
+}
 
-  placed = Place(pace);
+void ShowWindow::ChangePrimary(const Cycle& pace, const PicturePtr& picture) {
+  stage.incoming.SetPicture(picture);
+  RunExit(stage, placed, pace, current_transition, *reads_);
+  placed = PlaceOn(stage, pace);
   show_timer.Disable();
-  ChooseTransition();
-  if (FindTransitionType(current_transition)) {
-    DecodeForEntry(stage, placed, current_transition, pictures, *reads_);
-    EntryTransition(stage, placed, current_transition);
-  }
-
-  stage.on_screen.SetLeft(stage.ScreenWidthTwips());
-  stage.on_screen.SetTop(stage.ScreenHeightTwips());
-  stage.on_screen.SetPicture(stage.incoming.Picture());
-  stage.DrawPicture(stage.blank_beside,
-                    Float32(double(placed.picture_left) + stage.on_screen.Width()),
-                    Float32(placed.picture_top));
-  stage.pacer.Present(stage.canvas);
+  current_transition =
+      NextTransition(settings.transition_setting, current_transition, platform_.random);
+  RunEntry(stage, placed, current_transition, pictures, *reads_);
+  ShowStill(stage, placed);
   show_timer.Enable();
+}
 
-  picture_index = Add16(picture_index, 1);
-  if (picture_index > picture_count) picture_index = 1;
-  // The next picture decodes while this one stands still.
-  pictures.Prefetch(PicturePath(picture_index), PartsAhead(false, ScreenSize()));
+void ShowWindow::ChangeAll(const Cycle& pace,
+                           const std::vector<std::optional<PicturePtr>>& loaded) {
+  stop_others_.Lower();
+  ChangesInStep changes;
+  try {
+    for (std::size_t k = 0; k < other_monitors.size(); ++k) {
+      MonitorShow& monitor = *other_monitors[k];
+      const PicturePtr& picture = *loaded[k + 1];
+      changes.Start([this, &monitor, &picture, pace] {
+        monitor.ChangePicture(pace, picture, settings.transition_setting, *reads_);
+      });
+    }
+    ChangePrimary(pace, *loaded[0]);
+  } catch (...) {
+    changes.Abandon(stop_others_);
+    throw;
+  }
+  try {
+    changes.Finish(platform_.clock, [this] {
+      Micros latest = 0;
+      for (const std::unique_ptr<MonitorShow>& monitor : other_monitors)
+        latest = std::max(latest, monitor->finished_at);
+      return latest;
+    });
+  } catch (...) {
+    changes.Abandon(stop_others_);
+    throw;
+  }
+}
+
+void ShowWindow::PrefetchFrom(std::size_t first_monitor, bool first_pictures) {
+  for (std::size_t monitor = first_monitor; monitor <= other_monitors.size(); ++monitor) {
+    bool decoding_already = false;
+    for (std::size_t before = 0; before < monitor; ++before)
+      decoding_already = decoding_already || IndexOf(before) == IndexOf(monitor);
+    if (decoding_already) continue;
+    const Stage& on = monitor == 0 ? stage : other_monitors[monitor - 1]->stage;
+    const PixelSize screen{on.screen.WidthPixels(), on.screen.HeightPixels()};
+    PicturesOf(monitor).Prefetch(PicturePath(IndexOf(monitor)), PartsAhead(first_pictures, screen));
+  }
 }
 
 }  // namespace lumivel

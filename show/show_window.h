@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/time/timer.h"
 #include "settings/settings.h"
+#include "show/monitor_show.h"
 #include "stage/cycle.h"
 #include "stage/stage.h"
 #include "transitions/reads.h"
@@ -53,6 +54,8 @@ class ShowWindow final : public WindowHandlers {
   // The listing, a cycle's load or the decode ahead still runs: the program may
   // end, but not take away the files and the decoder that they use.
   bool WorkRunning() const;
+  // Waits until every monitor's decode ahead has finished.
+  void WaitForDecodesAhead() const;
 
   Settings settings;
   // The pictures the listing found: picture_names[0] is picture 1.
@@ -66,6 +69,8 @@ class ShowWindow final : public WindowHandlers {
   Stage stage;
   ShowTimer show_timer;
   PicturePrefetcher pictures;
+  // The shows of the monitors beside the primary one, in the platform's order.
+  std::vector<std::unique_ptr<MonitorShow>> other_monitors;
 
  private:
   // Where the listing is: on a worker, then taken by the input thread.
@@ -80,13 +85,31 @@ class ShowWindow final : public WindowHandlers {
   // On the worker: the name to load the picture by; nothing where it is gone.
   std::optional<std::string> FindPictureStillThere(const std::string& folder,
                                                    const std::string& name) const;
-  // The rest of the cycle, once the picture is loaded; the message and the end
-  // where it was gone.
-  void FinishCycle(const Cycle& pace, const std::optional<PicturePtr>& picture,
-                   const std::string& listed);
-  // The incoming picture's cycle at `pace`: centred on the screen.
-  Cycle Place(const Cycle& pace) const;
-  void ChooseTransition();
+  // On the worker: each monitor's picture of the cycle, from its own decode
+  // ahead; a monitor that shows the same file as one before it shares its
+  // picture. Nothing for a picture that is gone.
+  std::vector<std::optional<PicturePtr>> LoadPictures(const std::string& folder,
+                                                      const std::vector<std::string>& listed);
+  // The rest of the cycle, once the pictures are loaded; the message and the
+  // end where one was gone.
+  void FinishCycle(const Cycle& pace, const std::vector<std::optional<PicturePtr>>& loaded,
+                   const std::vector<std::string>& listed);
+  // The primary monitor's change of picture, as with one monitor.
+  void ChangePrimary(const Cycle& pace, const PicturePtr& picture);
+  // The other monitors' changes, in step with the primary's.
+  void ChangeAll(const Cycle& pace, const std::vector<std::optional<PicturePtr>>& loaded);
+  // The next picture of every monitor from `first_monitor` on decodes while
+  // this one stands still; a file that a monitor before it decodes already is
+  // not decoded twice.
+  void PrefetchFrom(std::size_t first_monitor, bool first_pictures);
+  // The other monitors' shows, from the platform's monitors.
+  void AddOtherMonitors();
+  // Once the listing is taken and the show loaded: monitor k of m starts at
+  // picture floor(k * n / m) of the n pictures (from 0), its first decoding;
+  // the show's own monitors, or the one of a copy per monitor.
+  void StartOtherMonitors();
+  PicturePrefetcher& PicturesOf(std::size_t monitor);
+  Int16 IndexOf(std::size_t monitor) const;
   std::string PicturePath(Int16 index) const;
   // What the decode ahead decodes first of a picture larger than a screen of `screen`.
   PictureDecoder::FirstParts PartsAhead(bool first_picture, PixelSize screen) const;
@@ -105,6 +128,9 @@ class ShowWindow final : public WindowHandlers {
   std::future<Listing> listing_;  // valid until taken
   bool first_decode_started_ = false;
   bool cycle_pending_ = false;
+  bool loaded_ = false;
+  bool others_started_ = false;
+  StopFlag stop_others_;
 };
 
 // The per-cycle step of a slide: (22000 - animation_delay) / 1000 x 2, nearest,

@@ -32,6 +32,10 @@ MonitorLayout Around(const std::vector<PixelRect>& monitors, std::size_t primary
   for (const PixelRect& monitor : monitors) {
     if (monitor.Intersect(layout.primary).Empty()) layout.others.push_back(monitor);
   }
+  std::stable_sort(layout.others.begin(), layout.others.end(),
+                   [](const PixelRect& a, const PixelRect& b) {
+                     return a.x0 != b.x0 ? a.x0 < b.x0 : a.y0 < b.y0;
+                   });
   return layout;
 }
 
@@ -50,6 +54,20 @@ MonitorLayout ChooseMonitors(std::span<const PixelRect> screens, std::size_t pri
     return !toolkit_primary.Empty() && Contains(head, toolkit_primary.x0, toolkit_primary.y0);
   });
   return Around(display, holder == display.end() ? 0 : std::size_t(holder - display.begin()));
+}
+
+std::size_t MonitorOfWindow(const MonitorLayout& layout, const PixelRect& window) {
+  if (window.Intersect(layout.primary) == layout.primary) return 0;
+  std::size_t best = 0;
+  std::int64_t best_area = window.Intersect(layout.primary).Area();
+  for (std::size_t k = 0; k < layout.others.size(); ++k) {
+    const std::int64_t area = window.Intersect(layout.others[k]).Area();
+    if (area > best_area) {
+      best = k + 1;
+      best_area = area;
+    }
+  }
+  return best;
 }
 
 }  // namespace lumivel

@@ -1,6 +1,6 @@
 #pragma once
-// Which monitors the show covers: its own, the primary monitor, and the others,
-// which stand blank while it runs.
+// Which monitors the show covers: the primary monitor, and the others, each
+// with a show of its own.
 
 #include <cstddef>
 #include <span>
@@ -12,7 +12,8 @@ namespace lumivel {
 
 struct MonitorLayout {
   PixelRect primary;
-  // The monitors that do not overlap the primary one (a mirrored monitor shows the show already).
+  // The monitors that do not overlap the primary one (a mirrored monitor shows
+  // the show already), left to right, then top to bottom.
   std::vector<PixelRect> others;
 };
 
@@ -22,6 +23,12 @@ struct MonitorLayout {
 // the heads tell others (without RandR 1.2 the display tells one monitor over
 // all of them): then the heads, the primary being the head that holds the
 // primary monitor's top-left corner, else the first head.
+// Which of the layout's monitors a window of `window` (in the desktop's
+// pixels) covers, 0 the primary, 1 on the others in their order: the primary
+// where it covers the primary whole (the root window), else the one it covers
+// most of, the first of them on a tie, the primary where it covers none.
+std::size_t MonitorOfWindow(const MonitorLayout& layout, const PixelRect& window);
+
 MonitorLayout ChooseMonitors(std::span<const PixelRect> screens, std::size_t primary,
                              std::span<const PixelRect> heads);
 

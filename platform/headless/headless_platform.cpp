@@ -93,8 +93,15 @@ HeadlessProgram::~HeadlessProgram() { FinishWork(); }
 // Before the window shows there is nothing to take the input.
 void HeadlessProgram::ShowClock::SleepUntil(Micros t) {
   const std::optional<Micros> input = program_.window_shown ? program_.InputBy(t) : std::nullopt;
-  program_.clock.SleepUntil(input.value_or(t));
+  clock_.SleepUntil(input.value_or(t));
   if (input) EndProgram(kExitNormal);
+}
+
+HeadlessProgram::Monitor& HeadlessProgram::AddMonitor(int width_px, int height_px, double hz) {
+  monitors.push_back(std::make_unique<Monitor>(*this, width_px, height_px, hz));
+  Monitor& added = *monitors.back();
+  platform_.other_monitors.push_back({&added.screen, &added.show_clock, &added.random});
+  return added;
 }
 
 std::optional<Micros> HeadlessProgram::InputBy(Micros t) const {
@@ -135,6 +142,7 @@ void HeadlessProgram::Settle() {
 
 std::optional<int> HeadlessProgram::Dispatch(const std::function<void()>& handler) {
   if (exit_code) return exit_code;
+  for (const std::unique_ptr<Monitor>& monitor : monitors) monitor->clock.SleepUntil(clock.Now());
   exit_code = RunHandler(messages, handler);
   return exit_code;
 }

@@ -148,6 +148,18 @@ struct HostCalls {
 // to end and runs its completions, unless work_stalled says that the work
 // waits for the test.
 class HeadlessProgram final : public WorkingEventLoop {
+  // The platform's clock: a virtual one, with the look for input in its sleeps.
+  class ShowClock final : public Clock {
+   public:
+    ShowClock(HeadlessProgram& program, VirtualClock& clock) : program_(program), clock_(clock) {}
+    Micros Now() override { return clock_.Now(); }
+    void SleepUntil(Micros t) override;
+
+   private:
+    HeadlessProgram& program_;
+    VirtualClock& clock_;
+  };
+
  public:
   HeadlessProgram(std::string command_line, DriveTable drives, int screen_w_px = 1024,
                   int screen_h_px = 768, double hz = 60, const HostCalls& calls = {});
@@ -181,6 +193,21 @@ class HeadlessProgram final : public WorkingEventLoop {
   // the program there, at its time, as the real backends' clocks end it;
   // between handlers it is handled as the next event.
   void Schedule(Input input, Micros at) { inputs_.push_back({input, at}); }
+  // A monitor beside the primary one, after those added before: its own
+  // screen, a virtual clock of its own that stands at the program's time when
+  // a handler starts (its change of picture runs on a thread of its own), and
+  // its own random numbers. Before the show loads.
+  struct Monitor {
+    explicit Monitor(HeadlessProgram& program, int width_px, int height_px, double hz)
+        : screen(width_px, height_px, hz), show_clock(program, clock) {}
+    HeadlessScreen screen;
+    VirtualClock clock;
+    ScriptedRandom random;
+    ShowClock show_clock;
+  };
+  Monitor& AddMonitor(int width_px, int height_px, double hz = 60);
+  std::vector<std::unique_ptr<Monitor>> monitors;
+
   // Called before and after each firing of the timer, with the time.
   std::function<void(Micros)> on_timer;
   std::function<void(Micros)> after_timer;
@@ -207,23 +234,13 @@ class HeadlessProgram final : public WorkingEventLoop {
     Input input;
     Micros at;
   };
-  // The platform's clock: the virtual one, with the look for input in its sleeps.
-  class ShowClock final : public Clock {
-   public:
-    explicit ShowClock(HeadlessProgram& program) : program_(program) {}
-    Micros Now() override { return program_.clock.Now(); }
-    void SleepUntil(Micros t) override;
-
-   private:
-    HeadlessProgram& program_;
-  };
   // The time of the first input scheduled by `t`, if any.
   std::optional<Micros> InputBy(Micros t) const;
   std::optional<int> Dispatch(const std::function<void()>& handler);
   // Waits for the work as AwaitWork does, then runs what it posted.
   void Settle();
   std::deque<Scheduled> inputs_;
-  ShowClock show_clock_{*this};
+  ShowClock show_clock_{*this, clock};
   Platform platform_;
   bool display_opened_ = false;
   Micros stop_at_ = 0;

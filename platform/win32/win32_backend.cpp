@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <random>
+
 #include "platform/decode/picture_decoder.h"
 #include "platform/dialog/dialog.h"
 #include "platform/win32/win32_dialogs.h"
@@ -32,7 +34,21 @@ Win32Backend::Win32Backend(std::string command_line, std::uintptr_t dialog_owner
       files_(windows::Drives(), windows::System()),
       decoder_(MakePictureDecoder(windows::Opener())),
       platform_{std::move(command_line),   screen_, clock_, timer_,    messages_, files_,
-                windows::System().folders, random_, lock_,  *decoder_, events_,   dialogs_.get()} {}
+                windows::System().folders, random_, lock_,  *decoder_, events_,   dialogs_.get()} {
+  screen_.on_monitors_read = [this] { TakeOtherMonitors(); };
+}
+
+// Each on a precise clock of its own (its waitable timer wakes one thread
+// only; the show stops their sleeps itself), with random numbers of its own,
+// seeded apart.
+void Win32Backend::TakeOtherMonitors() {
+  platform_.other_monitors.clear();
+  for (const std::unique_ptr<Win32MonitorScreen>& other : screen_.OtherMonitors()) {
+    other_random_.emplace_back().Seed(std::random_device{}());
+    other_clocks_.emplace_back();
+    platform_.other_monitors.push_back({other.get(), &other_clocks_.back(), &other_random_.back()});
+  }
+}
 
 Win32Backend::~Win32Backend() = default;
 

@@ -6,6 +6,7 @@
 // waits: the show leaves the screen at the next frame, not after the transition.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,7 @@ class Win32Backend {
  private:
   // A look at the queue costs some 50 us under Wine: at most one each 5 ms.
   static constexpr Micros kLookEveryMicros = 5000;
+  void TakeOtherMonitors();
   // The show's input waiting in the queue while a handler runs.
   class InputStop final : public StopRequest {
    public:
@@ -64,6 +66,8 @@ class Win32Backend {
   StoppableClock clock_;
   FileSystem files_;
   MersenneRandom random_;
+  std::deque<MersenneRandom> other_random_;
+  std::deque<PreciseClock> other_clocks_;
   windows::SessionInstanceLock lock_;
   std::unique_ptr<PictureDecoder> decoder_;
   Platform platform_;

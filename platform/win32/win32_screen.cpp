@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/canvas/canvas.h"
 #include "platform/win32/win32_window_procedure.h"
@@ -14,7 +15,7 @@ namespace lumivel::win32 {
 namespace {
 
 constexpr wchar_t kShowClass[] = L"Lumivel.Show";
-constexpr wchar_t kCoverClass[] = L"Lumivel.Cover";
+constexpr wchar_t kMonitorClass[] = L"Lumivel.Monitor";
 const COLORREF kBackground = RGB(5, 0, 0);
 
 struct Monitor {
@@ -116,10 +117,10 @@ PixelRect ClientBox(HWND window) {
 Win32Screen::~Win32Screen() { CloseWindows(); }
 
 std::optional<RuntimeError> Win32Screen::Read() {
-  // One brush for the life of the process: the cover class keeps it.
+  // One brush for the life of the process: the other monitors' class keeps it.
   static const HBRUSH background = CreateSolidBrush(kBackground);
   if (auto error = Register(kShowClass, CS_OWNDC, nullptr)) return error;
-  if (auto error = Register(kCoverClass, 0, background)) return error;
+  if (auto error = Register(kMonitorClass, CS_OWNDC, background)) return error;
   std::vector<Monitor> monitors;
   EnumDisplayMonitors(nullptr, nullptr, AddMonitor, LPARAM(&monitors));
   std::vector<PixelRect> boxes;
@@ -133,16 +134,20 @@ std::optional<RuntimeError> Win32Screen::Read() {
   }
   layout_ = ChooseMonitors(boxes, primary, {});
   refresh_hz_ = RefreshRate(monitors.empty() ? std::wstring() : monitors[primary].device);
+  others_.clear();
+  // The primary monitor's refresh for all.
+  for (const PixelRect& monitor : layout_.others)
+    others_.push_back(std::make_unique<Win32MonitorScreen>(monitor, refresh_hz_));
+  if (on_monitors_read) on_monitors_read();
   return std::nullopt;
 }
 
 void Win32Screen::OpenWindows(Canvas& canvas, std::function<void(const WindowEvent&)> input) {
   canvas_ = &canvas;
   input_ = std::move(input);
-  for (const PixelRect& monitor : layout_.others) {
-    if (HWND cover = MakePopup(kCoverClass, L"Lumivel - diaporama (autre écran)", monitor, this))
-      covers_.push_back(cover);
-  }
+  for (const std::unique_ptr<Win32MonitorScreen>& other : others_)
+    other->SetWindow(
+        MakePopup(kMonitorClass, L"Lumivel - diaporama (autre écran)", other->Box(), this));
   window_ = MakePopup(kShowClass, L"Lumivel - diaporama", layout_.primary, this);
   if (!window_) {
     throw RuntimeError("la fenêtre du diaporama n'a pas pu être créée (erreur " +
@@ -161,7 +166,9 @@ void Win32Screen::SendSize() {
 }
 
 void Win32Screen::ShowWindows() {
-  for (HWND cover : covers_) ShowWindow(cover, SW_SHOWNOACTIVATE);
+  for (const std::unique_ptr<Win32MonitorScreen>& other : others_) {
+    if (other->Window()) ShowWindow(other->Window(), SW_SHOWNOACTIVATE);
+  }
   if (!window_) return;
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
@@ -170,14 +177,20 @@ void Win32Screen::ShowWindows() {
 }
 
 void Win32Screen::HideWindows() {
-  for (HWND cover : covers_) ShowWindow(cover, SW_HIDE);
+  for (const std::unique_ptr<Win32MonitorScreen>& other : others_) {
+    if (other->Window()) ShowWindow(other->Window(), SW_HIDE);
+  }
   if (window_) ShowWindow(window_, SW_HIDE);
 }
 
 void Win32Screen::CloseWindows() {
   input_ = nullptr;
-  for (HWND cover : covers_) DestroyWindow(cover);
-  covers_.clear();
+  for (const std::unique_ptr<Win32MonitorScreen>& other : others_) {
+    if (HWND window = other->Window()) {
+      other->SetWindow(nullptr);
+      DestroyWindow(window);
+    }
+  }
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
   dc_ = nullptr;
@@ -194,23 +207,61 @@ bool Win32Screen::EndingInputWaiting() const {
       HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_SENDMESSAGE));
   if (waiting == 0 || (waiting & QS_SENDMESSAGE) != 0) return false;
   if (EndingInputFor(window_)) return true;
-  return std::any_of(covers_.begin(), covers_.end(), EndingInputFor);
+  return std::any_of(others_.begin(), others_.end(),
+                     [](const std::unique_ptr<Win32MonitorScreen>& other) {
+                       return other->Window() && EndingInputFor(other->Window());
+                     });
 }
 
-void Win32Screen::PutFromCanvas(const PixelRect& part) {
-  const PixelRect r = part.Intersect({0, 0, canvas_->WidthPixels(), canvas_->HeightPixels()});
+namespace {
+
+void PutPart(HDC dc, const Canvas& canvas, const PixelRect& part) {
+  const PixelRect r = part.Intersect({0, 0, canvas.WidthPixels(), canvas.HeightPixels()});
   if (r.Empty()) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = canvas_->WidthPixels();
+  info.bmiHeader.biWidth = canvas.WidthPixels();
   // Top-down, and only the rows of the part: the source rectangle then spans
   // the whole bitmap's height, which reads the same from either end.
   info.bmiHeader.biHeight = -r.Height();
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc_, r.x0, r.y0, DWORD(r.Width()), DWORD(r.Height()), r.x0, 0, 0,
-                    UINT(r.Height()), canvas_->Row(r.y0), &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, r.x0, r.y0, DWORD(r.Width()), DWORD(r.Height()), r.x0, 0, 0,
+                    UINT(r.Height()), canvas.Row(r.y0), &info, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
+void Win32Screen::PutFromCanvas(const PixelRect& part) { PutPart(dc_, *canvas_, part); }
+
+void Win32MonitorScreen::SetWindow(HWND window) {
+  window_ = window;
+  dc_ = window ? GetDC(window) : nullptr;
+}
+
+void Win32MonitorScreen::Exposed(const PixelRect& part) {
+  const std::lock_guard lock(exposed_mutex_);
+  exposed_.Add(part);
+}
+
+void Win32MonitorScreen::Present(Canvas& canvas) {
+  PixelRegion region = canvas.TakeChanged();
+  {
+    const std::lock_guard lock(exposed_mutex_);
+    for (const PixelRect& part : std::exchange(exposed_, {})) region.Add(part);
+  }
+  if (region.Empty() || !dc_ || !IsWindowVisible(window_)) return;
+  for (const PixelRect& part : region.Clipped({0, 0, box_.Width(), box_.Height()}))
+    PutPart(dc_, canvas, part);
+  GdiFlush();
+}
+
+Win32MonitorScreen* Win32Screen::OtherAt(HWND window) const {
+  for (const std::unique_ptr<Win32MonitorScreen>& other : others_) {
+    if (window && other->Window() == window) return other.get();
+  }
+  return nullptr;
 }
 
 // A put that fails (the desktop is switched away, to a locked one) is not an
@@ -238,6 +289,8 @@ void Win32Screen::Paint(HWND window) {
   if (!BeginPaint(window, &paint)) return;
   const RECT& r = paint.rcPaint;
   const PixelRect asked{int(r.left), int(r.top), int(r.right), int(r.bottom)};
+  // Another monitor's: the background now, its canvas at its next presentation.
+  if (Win32MonitorScreen* other = OtherAt(window)) other->Exposed(asked);
   if (window == window_ && canvas_) {
     PutFromCanvas(asked);
     // Where the canvas does not reach (before its first size), the background.
@@ -288,7 +341,7 @@ std::intptr_t Win32Screen::Handle(HWND window, unsigned message, std::uintptr_t 
       if (window == window_) return 1;  // painted whole from the canvas
       break;
     case WM_PAINT:
-      if (window != window_) break;
+      if (window != window_ && !OtherAt(window)) break;
       Paint(window);
       return 0;
     default:

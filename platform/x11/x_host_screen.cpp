@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/x11/x_monitors.h"
+
 namespace lumivel::x11 {
 
 namespace {
@@ -39,7 +41,20 @@ std::optional<RuntimeError> XHostScreen::Open() {
   if (std::optional<RuntimeError> error = FindWindow()) return error;
   presenter_ = std::make_unique<XcbPresenter>(connection());
   presenter_->SetWindow(window_, depth_);
+  FindShare();
+  if (on_monitors_read) on_monitors_read();
   return std::nullopt;
+}
+
+void XHostScreen::FindShare() {
+  xcb_connection_t* c = connection();
+  const xcb_screen_t& screen = display_.Screen();
+  const auto at = Owned(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, window_, screen.root, 0, 0), nullptr));
+  if (!at) return;
+  const MonitorLayout layout = ReadMonitors(c, screen).layout;
+  const PixelRect box{at->dst_x, at->dst_y, at->dst_x + width_, at->dst_y + height_};
+  share_ = {int(MonitorOfWindow(layout, box)), int(layout.others.size()) + 1};
 }
 
 std::optional<RuntimeError> XHostScreen::FindWindow() {

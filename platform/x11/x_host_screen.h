@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/display/host_window.h"
+#include "platform/display/monitor_output.h"
 #include "platform/x11/x_surface.h"
 
 namespace lumivel::x11 {
@@ -37,10 +38,14 @@ class XHostScreen final : public XSurface {
   void Show(Canvas& canvas) override { canvas_ = &canvas; }
   bool OnScreen() const override { return viewable_; }
   bool SharesMemory() const { return presenter_ && presenter_->SharesMemory(); }
+  // Once open: which monitor the window covers, of how many (a daemon starts
+  // one copy per monitor, each on a window over its monitor).
+  const MonitorShare& Share() const { return share_; }
 
  private:
   std::optional<RuntimeError> FindWindow();
   std::optional<RuntimeError> CheckVisual(xcb_visualid_t visual, int depth);
+  void FindShare();
   void OnEvent(const xcb_generic_event_t& event) override;
   bool MeansGone(const xcb_generic_error_t& error) const override;
   PixelRect Clip() const override { return {0, 0, width_, height_}; }
@@ -51,6 +56,7 @@ class XHostScreen final : public XSurface {
   std::uint8_t depth_ = 0;
   bool viewable_ = false;
   bool closed_ = false;
+  MonitorShare share_;
 };
 
 }  // namespace lumivel::x11

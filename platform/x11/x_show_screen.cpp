@@ -14,14 +14,13 @@ namespace {
 // RGB(5, 0, 0), on the TrueColor visual that the canvas's pixels need.
 constexpr std::uint32_t kBackgroundColour = 0xFF050000;
 
-constexpr std::uint32_t kInputEvents =
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
-    XCB_EVENT_MASK_BUTTON_RELEASE;
+constexpr std::uint32_t kInputEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
 
 void SetText(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
              const std::string& text) {
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8,
-                      std::uint32_t(text.size()), text.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, std::uint32_t(text.size()),
+                      text.data());
 }
 
 void SetAtoms(xcb_connection_t* c, xcb_window_t w, const char* property,
@@ -50,8 +49,8 @@ void SetHints(xcb_connection_t* c, xcb_window_t w, const PixelRect& box) {
   size_hints[2] = std::uint32_t(box.y0);
   size_hints[3] = std::uint32_t(box.Width());
   size_hints[4] = std::uint32_t(box.Height());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
-                      XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                      32, 18, size_hints);
 }
 
 std::string HostName() {
@@ -65,7 +64,12 @@ std::string HostName() {
 XShowScreen::~XShowScreen() {
   if (!display_.IsOpen()) return;
   presenter_.reset();
-  for (xcb_window_t cover : covers_) xcb_destroy_window(connection(), cover);
+  std::vector<xcb_window_t> windows;
+  for (const std::unique_ptr<XMonitorScreen>& other : others_) windows.push_back(other->Window());
+  others_.clear();
+  for (xcb_window_t window : windows) {
+    if (window) xcb_destroy_window(connection(), window);
+  }
   if (window_) xcb_destroy_window(connection(), window_);
   if (invisible_) xcb_free_cursor(connection(), invisible_);
   xcb_flush(connection());
@@ -79,14 +83,19 @@ std::optional<RuntimeError> XShowScreen::Open() {
       FormatOfVisual(connection(), screen.root, screen.root_visual, screen.root_depth);
   if (!format) {
     const std::string unfit =
-        UnfitVisual(connection(), screen.root, screen.root_visual, screen.root_depth)
-            .value_or("");
+        UnfitVisual(connection(), screen.root, screen.root_visual, screen.root_depth).value_or("");
     return RuntimeError("l'écran X a des pixels que Lumivel ne sait pas remplir (" + unfit +
                         ") : il lui faut des pixels TrueColor de 16 ou 32 bits.");
   }
   format_ = *format;
   monitors_ = ReadMonitors(connection(), screen);
   presenter_ = std::make_unique<XcbPresenter>(connection());
+  for (const PixelRect& monitor : monitors_.layout.others) {
+    // The primary monitor's refresh for all: RandR is read for its CRTC alone.
+    others_.push_back(
+        std::make_unique<XMonitorScreen>(connection(), monitor, monitors_.refresh_hz));
+  }
+  if (on_monitors_read) on_monitors_read();
   return std::nullopt;
 }
 
@@ -102,13 +111,12 @@ xcb_window_t XShowScreen::MakeWindow(const PixelRect& box, const std::string& ti
   }
   const xcb_window_t w = xcb_generate_id(c);
   const std::uint32_t values[] = {
-      format_.Convert(kBackgroundColour), kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-      invisible_};
+      format_.Convert(kBackgroundColour),
+      kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY, invisible_};
   xcb_create_window(c, screen.root_depth, w, screen.root, std::int16_t(box.x0),
-                    std::int16_t(box.y0), std::uint16_t(box.Width()),
-                    std::uint16_t(box.Height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
-                    values);
+                    std::int16_t(box.y0), std::uint16_t(box.Width()), std::uint16_t(box.Height()),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   const xcb_atom_t utf8 = InternAtom(c, "UTF8_STRING");
   SetText(c, w, XCB_ATOM_WM_NAME, utf8, title);
   SetText(c, w, InternAtom(c, "_NET_WM_NAME"), utf8, title);
@@ -117,8 +125,8 @@ xcb_window_t XShowScreen::MakeWindow(const PixelRect& box, const std::string& ti
                       sizeof wm_class, wm_class);
   SetText(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, HostName());
   const std::uint32_t pid = std::uint32_t(getpid());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, InternAtom(c, "_NET_WM_PID"),
-                      XCB_ATOM_CARDINAL, 32, 1, &pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, InternAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                      32, 1, &pid);
   SetHints(c, w, box);
   SetNoDecorations(c, w);
   SetAtoms(c, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
@@ -138,9 +146,10 @@ xcb_window_t XShowScreen::MakeWindow(const PixelRect& box, const std::string& ti
 void XShowScreen::Show(Canvas& canvas) {
   canvas_ = &canvas;
   xcb_connection_t* c = connection();
-  for (const PixelRect& monitor : monitors_.layout.others) {
-    covers_.push_back(MakeWindow(monitor, "Lumivel - diaporama (autre écran)"));
-    xcb_map_window(c, covers_.back());
+  for (const std::unique_ptr<XMonitorScreen>& other : others_) {
+    const xcb_window_t window = MakeWindow(other->Box(), "Lumivel - diaporama (autre écran)");
+    other->SetWindow(window, display_.Screen().root_depth, format_);
+    xcb_map_window(c, window);
   }
   const PixelRect& primary = monitors_.layout.primary;
   width_ = primary.Width();
@@ -158,7 +167,7 @@ void XShowScreen::Hide() {
   xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
   xcb_unmap_window(c, window_);
-  for (xcb_window_t cover : covers_) xcb_unmap_window(c, cover);
+  for (const std::unique_ptr<XMonitorScreen>& other : others_) xcb_unmap_window(c, other->Window());
   xcb_flush(c);
 }
 
@@ -178,20 +187,24 @@ void XShowScreen::Grab() {
   xcb_discard_reply(c, xcb_grab_keyboard(c, 1, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                                          XCB_GRAB_MODE_ASYNC)
                            .sequence);
-  xcb_discard_reply(
-      c, xcb_grab_pointer(c, 1, window_,
-                          XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, invisible_,
-                          XCB_CURRENT_TIME)
-             .sequence);
+  xcb_discard_reply(c, xcb_grab_pointer(c, 1, window_,
+                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                        invisible_, XCB_CURRENT_TIME)
+                           .sequence);
   xcb_flush(c);
 }
 
 bool XShowScreen::Ours(xcb_window_t window) const {
   if (window == window_) return true;
-  for (xcb_window_t cover : covers_)
-    if (cover == window) return true;
-  return false;
+  return OtherAt(window) != nullptr;
+}
+
+XMonitorScreen* XShowScreen::OtherAt(xcb_window_t window) const {
+  for (const std::unique_ptr<XMonitorScreen>& other : others_) {
+    if (window && other->Window() == window) return other.get();
+  }
+  return nullptr;
 }
 
 // The server's own repeat of a held key: a release followed at once by a
@@ -241,6 +254,8 @@ void XShowScreen::OnEvent(const xcb_generic_event_t& event) {
       break;
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
+      if (XMonitorScreen* other = OtherAt(expose.window))
+        other->Exposed({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
       if (expose.window != window_) break;
       news_.exposed.Add({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
       if (!std::exchange(exposed_, true)) news_.on_screen = true;

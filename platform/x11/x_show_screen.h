@@ -1,6 +1,7 @@
 #pragma once
 // The show's own windows: the show window over the primary monitor, which
-// the canvas goes into, and a blank window over each other monitor. Both are
+// the canvas goes into, and a window over each other monitor, which that
+// monitor's show goes into (XMonitorScreen). All are
 // borderless, full screen and above the others, out of the task bar, with an
 // invisible pointer; the show window holds the keyboard and the pointer. Key
 // releases and button releases on any of them are the user's input.
@@ -8,10 +9,12 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/x11/x_monitor_screen.h"
 #include "platform/x11/x_monitors.h"
 #include "platform/x11/x_surface.h"
 
@@ -33,7 +36,11 @@ class XShowScreen final : public XSurface {
   int HeightPixels() const override { return monitors_.layout.primary.Height(); }
   double RefreshHz() const override { return monitors_.refresh_hz; }
 
-  // Makes and maps the windows: the covers first, the show window last.
+  // The other monitors, once open: the primary first, then by their place,
+  // left to right, then top to bottom.
+  const std::vector<std::unique_ptr<XMonitorScreen>>& OtherMonitors() const { return others_; }
+
+  // Makes and maps the windows: the other monitors' first, the show window last.
   void Show(Canvas& canvas) override;
   void Hide() override;
   bool OnScreen() const override { return exposed_; }
@@ -49,6 +56,7 @@ class XShowScreen final : public XSurface {
   void Grab();
   void OnEvent(const xcb_generic_event_t& event) override;
   bool Ours(xcb_window_t window) const;
+  XMonitorScreen* OtherAt(xcb_window_t window) const;
   bool AutoRepeated(const xcb_key_release_event_t& release);
   PixelRect Clip() const override { return {0, 0, width_, height_}; }
 
@@ -57,7 +65,7 @@ class XShowScreen final : public XSurface {
   xcb_cursor_t invisible_ = 0;
   xcb_atom_t wm_protocols_ = 0, wm_delete_ = 0;
   xcb_window_t window_ = 0;
-  std::vector<xcb_window_t> covers_;
+  std::vector<std::unique_ptr<XMonitorScreen>> others_;
   int width_ = 0, height_ = 0;
   bool exposed_ = false;
   bool grabbed_ = false;

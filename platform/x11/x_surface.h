@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,8 @@ class XSurface : public Screen {
   virtual bool OnScreen() const = 0;
   // The window went away (the host destroyed it).
   bool Gone() const { return gone_; }
+  // Called once Open has read the monitors.
+  std::function<void()> on_monitors_read;
 
   std::unique_ptr<CanvasMemory> MakeCanvasMemory(int width_px, int height_px) override {
     return presenter_ ? presenter_->MakeCanvasMemory(width_px, height_px) : nullptr;

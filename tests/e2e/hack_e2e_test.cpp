@@ -368,6 +368,36 @@ TEST(HackUnderXScreenSaver, TwoMonitorsShowThePictureCentredOnEachHead) {
   EXPECT_EQ(daemon.Log().find("Lumivel :"), std::string::npos) << daemon.Log();
 }
 
+// Two heads and two pictures: each copy finds the head its window covers and
+// starts at its own share of the folder, the second head at the second
+// picture; at the next firing each goes on to its next one.
+TEST(HackUnderXScreenSaver, EachCopyStartsAtItsOwnMonitorsPicture) {
+  const TwoHeads heads;
+  Program program;
+  PrepareHack(program, 4000, 1, 2000, {{"a.bmp", 320, 240, kGreen}, {"b.bmp", 200, 100, kBlue}});
+  XScreenSaver daemon(heads.display(), program.folder() + "/lumivel --root");
+  ASSERT_EQ(daemon.Command("-activate"), 0) << daemon.Log();
+  const Head first_a{{0, 0, 800, 600}, 320, 240}, second_b{{800, 0, 640, 480}, 200, 100};
+  const Head first_b{{0, 0, 800, 600}, 200, 100}, second_a{{800, 0, 640, 480}, 320, 240};
+  EXPECT_TRUE(WaitForScreen(
+      heads.screen(), 20,
+      [&](const Shot& s) { return Shows(s, {first_a}, kGreen) && Shows(s, {second_b}, kBlue); },
+      "xscreensaver-shares"))
+      << daemon.Log();
+  EXPECT_TRUE(WaitForScreen(
+      heads.screen(), 20,
+      [&](const Shot& s) { return Shows(s, {first_b}, kBlue) && Shows(s, {second_a}, kGreen); },
+      "xscreensaver-shares-next"))
+      << daemon.Log();
+  const std::vector<int> pids = daemon.HackPids();
+  ASSERT_EQ(pids.size(), 2u) << daemon.Log();
+  ASSERT_EQ(daemon.Command("-deactivate"), 0);
+  const Clock::time_point deactivated = Clock::now();
+  while ((!Ended(pids[0]) || !Ended(pids[1])) && SecondsSince(deactivated) < 5) Sleep(0.005);
+  EXPECT_TRUE(Ended(pids[0]) && Ended(pids[1]));
+  EXPECT_EQ(daemon.Log().find("Lumivel :"), std::string::npos) << daemon.Log();
+}
+
 // Its messages land in the daemon's log, and the daemon sees the exit code.
 TEST(HackUnderXScreenSaver, EmptyFolderIsSaidInTheLogWithExitCodeTwo) {
   const Display& display = Shared();

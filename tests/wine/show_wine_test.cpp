@@ -264,9 +264,10 @@ TEST(ShowUnderWine, ASecondCopyEndsAtOnceAndOnlyAClickEndsTheShow) {
 }
 
 // Two monitors, as Wine sees Xinerama's heads where the server has no RandR:
-// the show on the primary one, the other covered in the background colour; a
-// click on the cover ends the show.
-TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
+// a show on each, the primary at the first picture, the other at the second,
+// each centred on its own monitor; at the next firing each goes on to its
+// next picture; a click on the other monitor ends both.
+TEST(ShowUnderWine, EachMonitorShowsItsOwnPicture) {
   XServer host({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
   XServer heads({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen",
                  "640x480", "-ac", "-nolisten", "tcp", "-noreset"},
@@ -274,16 +275,28 @@ TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
   WineProgram show(LUMIVEL_WINDOWS_PROGRAM, "", heads.screen());
   std::filesystem::create_directories(show.PictureFolder());
   test::WriteFileBytes(show.PictureFolder() + "/a.bmp", test::BmpBytes(320, 240, 0xC02020));
-  show.WriteSettings(10000, WindowsFolder(show.PictureFolder()), 1, 2000);
+  test::WriteFileBytes(show.PictureFolder() + "/b.bmp", test::BmpBytes(200, 100, 0x2040C0));
+  show.WriteSettings(4000, WindowsFolder(show.PictureFolder()), 1, 2000);
   ASSERT_TRUE(ShowStarted(show, {"/s"}));
   // What lies outside both monitors is no window's: the server keeps what it likes there.
-  const Box primary{0, 0, 800, 600}, other{800, 0, 640, 480}, picture{240, 180, 320, 240};
-  auto wrong = [&](const Shot& s) {
+  const Box primary{0, 0, 800, 600}, other{800, 0, 640, 480};
+  struct Shown {
+    Box place;
+    std::uint32_t rgb;
+  };
+  // Where a and b stand on each monitor.
+  const Shown a_first{{240, 180, 320, 240}, 0xFFC02020u},
+      b_second{{1020, 190, 200, 100}, 0xFF2040C0u};
+  const Shown b_first{{300, 250, 200, 100}, 0xFF2040C0u},
+      a_second{{960, 120, 320, 240}, 0xFFC02020u};
+  auto wrong = [&](const Shot& s, const Shown& on_first, const Shown& on_second) {
     long n = 0;
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
-        if (picture.Contains(x, y)) {
-          n += s.Pixel(x, y) != 0xFFC02020u;
+        if (on_first.place.Contains(x, y)) {
+          n += s.Pixel(x, y) != on_first.rgb;
+        } else if (on_second.place.Contains(x, y)) {
+          n += s.Pixel(x, y) != on_second.rgb;
         } else if (primary.Contains(x, y) || other.Contains(x, y)) {
           n += s.Pixel(x, y) != kShowBackground;
         }
@@ -291,9 +304,13 @@ TEST(ShowUnderWine, TheOtherMonitorIsCoveredInTheBackgroundColour) {
     return n;
   };
   const auto shot = WaitForScreen(
-      heads.screen(), [&](const Shot& s) { return wrong(s) == 0; }, 20);
-  EXPECT_TRUE(shot) << wrong(heads.screen().Screenshot()) << " pixels differ";
+      heads.screen(), [&](const Shot& s) { return wrong(s, a_first, b_second) == 0; }, 20);
+  EXPECT_TRUE(shot) << wrong(heads.screen().Screenshot(), a_first, b_second) << " pixels differ";
   EXPECT_EQ(heads.screen().FindWindows("^Lumivel - diaporama \\(autre écran\\)$").size(), 1u);
+  const auto next = WaitForScreen(
+      heads.screen(), [&](const Shot& s) { return wrong(s, b_first, a_second) == 0; }, 20);
+  EXPECT_TRUE(next) << wrong(heads.screen().Screenshot(), b_first, a_second)
+                    << " pixels differ after the next firing";
   heads.screen().MouseMove(1000, 200);
   heads.screen().Click(1);
   EXPECT_EQ(show.Wait(10), 0);

@@ -61,6 +61,12 @@ const MonitorCase kCases[] = {
      {kLeft, kLeft, Box(5, 5, 0, 0), kRight, kRight},
      kLeft,
      {kRight}},
+    {"the_others_left_to_right_then_top_to_bottom",
+     {Box(1000, 0, 800, 600), Box(1800, 0, 640, 480), Box(0, 600, 1000, 500), Box(0, 0, 1000, 600)},
+     0,
+     {},
+     Box(1000, 0, 800, 600),
+     {Box(0, 0, 1000, 600), Box(0, 600, 1000, 500), Box(1800, 0, 640, 480)}},
     {"nothing_known", {}, 0, {}, PixelRect{}, {}},
 };
 
@@ -75,6 +81,26 @@ TEST_P(ChooseMonitorsTest, PrimaryAndOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Monitors, ChooseMonitorsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy per monitor finds its own from its window's place.
+TEST(MonitorOfWindow, TheMonitorTheWindowCovers) {
+  const MonitorLayout layout{Box(800, 0, 800, 600), {Box(0, 0, 800, 600), Box(1600, 0, 640, 480)}};
+  const struct {
+    PixelRect window;
+    std::size_t want;
+  } cases[] = {
+      {Box(800, 0, 800, 600), 0},    // exactly the primary
+      {Box(0, 0, 800, 600), 1},      // exactly the first other
+      {Box(1600, 0, 640, 480), 2},   // the second other
+      {Box(0, 0, 2240, 600), 0},     // the root window: all of them
+      {Box(1500, 0, 500, 300), 2},   // more of the second other than of the primary
+      {Box(700, 0, 200, 100), 0},    // as much of each: the first in order
+      {Box(5000, 5000, 10, 10), 0},  // none: the primary
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MonitorOfWindow(layout, c.window), c.want)
+        << c.window.x0 << "," << c.window.y0 << " " << c.window.Width();
+}
 
 }  // namespace
 }  // namespace lumivel
