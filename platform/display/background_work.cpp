@@ -15,10 +15,13 @@ BackgroundWork::~BackgroundWork() {
   // Only a post in progress is waited for, never the work itself.
   std::lock_guard lock(shared_->mutex);
   shared_->post = nullptr;
+  shared_->closed = true;
+  for (const std::shared_ptr<Worker>& worker : shared_->waiting) worker->assigned.notify_one();
+  shared_->waiting.clear();
 }
 
-void BackgroundWork::Run(const std::shared_ptr<Shared>& shared,
-                         const std::function<Completion()>& work) {
+void BackgroundWork::Execute(const std::shared_ptr<Shared>& shared,
+                             std::function<Completion()> work) {
   Completion done;
   try {
     done = work();
@@ -31,17 +34,41 @@ void BackgroundWork::Run(const std::shared_ptr<Shared>& shared,
   shared->ended.notify_all();
 }
 
+void BackgroundWork::Serve(const std::shared_ptr<Shared>& shared,
+                           const std::shared_ptr<Worker>& worker) {
+  for (;;) {
+    // Nobody else touches the work while the worker is not among the waiting.
+    Execute(shared, std::exchange(worker->work, {}));
+    std::unique_lock lock(shared->mutex);
+    if (shared->closed || shared->waiting.size() >= kThreadsKept) return;
+    shared->waiting.push_back(worker);
+    worker->assigned.wait(lock, [&] { return worker->work || shared->closed; });
+    if (!worker->work) return;
+  }
+}
+
 void BackgroundWork::Start(std::function<Completion()> work) {
+  auto worker = std::make_shared<Worker>();
   {
     std::lock_guard lock(shared_->mutex);
     ++shared_->running;
+    if (!shared_->waiting.empty()) {
+      // A waiting thread is taken off the list as it is given the work: no
+      // other work can be promised to it while this one runs.
+      const std::shared_ptr<Worker> waiting = std::move(shared_->waiting.back());
+      shared_->waiting.pop_back();
+      waiting->work = std::move(work);
+      waiting->assigned.notify_one();
+      return;
+    }
   }
+  worker->work = std::move(work);
   try {
-    std::thread([shared = shared_, work] { Run(shared, work); }).detach();
+    std::thread([shared = shared_, worker] { Serve(shared, worker); }).detach();
   } catch (...) {
     // No thread to be had (no resources, or no memory for its state): the
     // work runs here, and its count comes down as it ends.
-    Run(shared_, work);
+    Execute(shared_, std::exchange(worker->work, {}));
   }
 }
 
