@@ -135,9 +135,13 @@ std::optional<RuntimeError> Win32Screen::Read() {
   layout_ = ChooseMonitors(boxes, primary, {});
   refresh_hz_ = RefreshRate(monitors.empty() ? std::wstring() : monitors[primary].device);
   others_.clear();
-  // The primary monitor's refresh for all.
-  for (const PixelRect& monitor : layout_.others)
-    others_.push_back(std::make_unique<Win32MonitorScreen>(monitor, refresh_hz_));
+  // Each monitor paced on its own display's refresh.
+  for (const PixelRect& box : layout_.others) {
+    const auto own = std::find_if(monitors.begin(), monitors.end(),
+                                  [&](const Monitor& monitor) { return monitor.box == box; });
+    const double hz = own == monitors.end() ? refresh_hz_ : RefreshRate(own->device);
+    others_.push_back(std::make_unique<Win32MonitorScreen>(box, hz));
+  }
   if (on_monitors_read) on_monitors_read();
   return std::nullopt;
 }

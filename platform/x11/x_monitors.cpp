@@ -88,10 +88,7 @@ Resources ReadResources(xcb_connection_t* c, xcb_window_t root) {
   return r;
 }
 
-struct Crtc {
-  PixelRect box;
-  double hz = 0;
-};
+using Crtc = CrtcRate;
 
 double ModeHz(const Resources& r, xcb_randr_mode_t mode) {
   for (const xcb_randr_mode_info_t& m : r.modes) {
@@ -134,14 +131,15 @@ bool Holds(const PixelRect& box, int x, int y) {
   return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
 }
 
-// The rate of the CRTC that shows the primary monitor's top-left corner.
-double RefreshOf(const std::vector<Crtc>& crtcs, const PixelRect& primary) {
-  for (const Crtc& crtc : crtcs)
-    if (Holds(crtc.box, primary.x0, primary.y0)) return crtc.hz;
-  return 0;
-}
-
 }  // namespace
+
+double MonitorRefreshHz(std::span<const CrtcRate> crtcs, const PixelRect& monitor) {
+  for (const CrtcRate& crtc : crtcs) {
+    if (!Holds(crtc.box, monitor.x0, monitor.y0)) continue;
+    return (crtc.hz >= 20 && crtc.hz <= 500) ? crtc.hz : 60.0;
+  }
+  return 60.0;
+}
 
 XMonitors ReadMonitors(xcb_connection_t* c, const xcb_screen_t& screen) {
   std::vector<PixelRect> boxes;
@@ -157,8 +155,9 @@ XMonitors ReadMonitors(xcb_connection_t* c, const xcb_screen_t& screen) {
   if (boxes.empty()) boxes.push_back({0, 0, screen.width_in_pixels, screen.height_in_pixels});
   XMonitors monitors;
   monitors.layout = ChooseMonitors(boxes, 0, HeadsOf(c));
-  const double hz = RefreshOf(crtcs, monitors.layout.primary);
-  monitors.refresh_hz = (hz >= 20 && hz <= 500) ? hz : 60.0;
+  monitors.refresh_hz = MonitorRefreshHz(crtcs, monitors.layout.primary);
+  for (const PixelRect& other : monitors.layout.others)
+    monitors.others_hz.push_back(MonitorRefreshHz(crtcs, other));
   return monitors;
 }
 

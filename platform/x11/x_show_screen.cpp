@@ -90,10 +90,10 @@ std::optional<RuntimeError> XShowScreen::Open() {
   format_ = *format;
   monitors_ = ReadMonitors(connection(), screen);
   presenter_ = std::make_unique<XcbPresenter>(connection());
-  for (const PixelRect& monitor : monitors_.layout.others) {
-    // The primary monitor's refresh for all: RandR is read for its CRTC alone.
-    others_.push_back(
-        std::make_unique<XMonitorScreen>(connection(), monitor, monitors_.refresh_hz));
+  for (std::size_t i = 0; i < monitors_.layout.others.size(); ++i) {
+    // Each monitor paced on its own CRTC's refresh.
+    others_.push_back(std::make_unique<XMonitorScreen>(
+        connection(), monitors_.layout.others[i], monitors_.others_hz[i]));
   }
   if (on_monitors_read) on_monitors_read();
   return std::nullopt;
