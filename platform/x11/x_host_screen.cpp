@@ -101,14 +101,9 @@ void XHostScreen::OnEvent(const xcb_generic_event_t& event) {
       if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window_)
         gone_ = true;
       break;
-    case XCB_CONFIGURE_NOTIFY: {
-      const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-      if (configure.window != window_) break;
-      if (configure.width != width_ || configure.height != height_) news_.resized = true;
-      width_ = configure.width;
-      height_ = configure.height;
+    case XCB_CONFIGURE_NOTIFY:
+      TakeSize(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
       break;
-    }
     case XCB_MAP_NOTIFY:
       viewable_ = true;
       news_.on_screen = true;

@@ -48,11 +48,8 @@ class XHostScreen final : public XSurface {
   void FindShare();
   void OnEvent(const xcb_generic_event_t& event) override;
   bool MeansGone(const xcb_generic_error_t& error) const override;
-  PixelRect Clip() const override { return {0, 0, width_, height_}; }
 
   HostWindow target_;
-  xcb_window_t window_ = 0;
-  int width_ = 0, height_ = 0;
   std::uint8_t depth_ = 0;
   bool viewable_ = false;
   bool closed_ = false;

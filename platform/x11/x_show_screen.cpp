@@ -241,14 +241,9 @@ void XShowScreen::OnEvent(const xcb_generic_event_t& event) {
       news_.input.push_back([](WindowHandlers& f) { f.OnKeyUp(); });
       break;
     }
-    case XCB_CONFIGURE_NOTIFY: {
-      const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-      if (configure.window != window_) break;
-      if (configure.width != width_ || configure.height != height_) news_.resized = true;
-      width_ = configure.width;
-      height_ = configure.height;
+    case XCB_CONFIGURE_NOTIFY:
+      TakeSize(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
       break;
-    }
     case XCB_MAP_NOTIFY:
       if (reinterpret_cast<const xcb_map_notify_event_t&>(event).window == window_) Grab();
       break;

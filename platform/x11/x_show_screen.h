@@ -58,15 +58,12 @@ class XShowScreen final : public XSurface {
   bool Ours(xcb_window_t window) const;
   XMonitorScreen* OtherAt(xcb_window_t window) const;
   bool AutoRepeated(const xcb_key_release_event_t& release);
-  PixelRect Clip() const override { return {0, 0, width_, height_}; }
 
   XMonitors monitors_;
   WindowPixelFormat format_;  // of the screen's default visual, which every window of the show has
   xcb_cursor_t invisible_ = 0;
   xcb_atom_t wm_protocols_ = 0, wm_delete_ = 0;
-  xcb_window_t window_ = 0;
   std::vector<std::unique_ptr<XMonitorScreen>> others_;
-  int width_ = 0, height_ = 0;
   bool exposed_ = false;
   bool grabbed_ = false;
 };

@@ -22,6 +22,13 @@ void XSurface::ReadEvents() {
   if (failure_) throw *failure_;
 }
 
+void XSurface::TakeSize(const xcb_configure_notify_event_t& configure) {
+  if (configure.window != window_) return;
+  if (configure.width != width_ || configure.height != height_) news_.resized = true;
+  width_ = configure.width;
+  height_ = configure.height;
+}
+
 SurfaceNews XSurface::TakeNews() {
   ReadEvents();
   return std::exchange(news_, {});

@@ -66,13 +66,17 @@ class XSurface : public Screen {
   virtual void OnEvent(const xcb_generic_event_t& event) = 0;
   // A refused request on the window itself: it is gone.
   virtual bool MeansGone(const xcb_generic_error_t& /*error*/) const { return false; }
-  // The part of the canvas the window shows.
-  virtual PixelRect Clip() const = 0;
+  // The part of the canvas the window shows: as much as its size.
+  PixelRect Clip() const { return {0, 0, width_, height_}; }
+  // The window's new size, news of a resize where it changed.
+  void TakeSize(const xcb_configure_notify_event_t& configure);
 
   XDisplay& display_;
   xcb_connection_t* connection() const { return display_.Connection(); }
   std::unique_ptr<XcbPresenter> presenter_;
   Canvas* canvas_ = nullptr;
+  xcb_window_t window_ = 0;
+  int width_ = 0, height_ = 0;  // the window's, as the server last told
   SurfaceNews news_;
   bool gone_ = false;
 

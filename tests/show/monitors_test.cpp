@@ -22,20 +22,8 @@ namespace {
 
 using test::ShowHarness;
 
-struct Frame {
-  Micros at;
-  std::uint64_t pixels;  // a hash of the whole canvas
-  bool operator==(const Frame&) const = default;
-};
-
-std::uint64_t HashOf(const Canvas& canvas) {
-  std::uint64_t h = 1469598103934665603u;
-  for (int y = 0; y < canvas.HeightPixels(); ++y) {
-    const std::uint32_t* row = canvas.Row(y);
-    for (int x = 0; x < canvas.WidthPixels(); ++x) h = (h ^ row[x]) * 1099511628211u;
-  }
-  return h;
-}
+using Frame = test::PresentedFrame;
+using test::CanvasHash;
 
 struct Size {
   int w, h;
@@ -58,13 +46,13 @@ struct MonitorsShow {
     for (const Picture& p : pictures) h->Picture(p.name, p.w, p.h, p.rgb);
     frames.resize(others.size() + 1);
     h->program->screen.on_present = [this](const Canvas& canvas, const PixelRect&) {
-      frames[0].push_back({h->program->clock.Now(), HashOf(canvas)});
+      frames[0].push_back({h->program->clock.Now(), CanvasHash(canvas)});
     };
     for (std::size_t k = 0; k < others.size(); ++k) {
       headless::HeadlessProgram::Monitor& monitor =
           h->program->AddMonitor(others[k].w, others[k].h, others[k].hz);
       monitor.screen.on_present = [this, k, &monitor](const Canvas& canvas, const PixelRect&) {
-        frames[k + 1].push_back({monitor.clock.Now(), HashOf(canvas)});
+        frames[k + 1].push_back({monitor.clock.Now(), CanvasHash(canvas)});
       };
     }
   }

@@ -57,14 +57,6 @@ RgbImage Busy(int w, int h, int seed) {
   return image;
 }
 
-std::uint64_t Hash(const Canvas& canvas) {
-  std::uint64_t h = 1469598103934665603ull;
-  const std::uint32_t* p = canvas.Pixels();
-  const std::size_t n = std::size_t(canvas.WidthPixels()) * std::size_t(canvas.HeightPixels());
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
 struct Shown {
   std::vector<std::uint64_t> frames;  // a hash of the canvas at each presentation
   int decoded_in_parts = 0;
@@ -96,7 +88,7 @@ Shown RunShow(int type, int w, int h, bool in_parts, const Guess* guess = nullpt
   ShowWindow form(choosing);
   Shown shown;
   harness.program->screen.on_present = [&](const Canvas& canvas, const PixelRect&) {
-    shown.frames.push_back(Hash(canvas));
+    shown.frames.push_back(test::CanvasHash(canvas));
   };
   harness.program->StopAt(3'400'000);  // three cycles, the third's exit included
   shown.exit_code = RunProgram(choosing, form).exit_code;

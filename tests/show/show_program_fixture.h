@@ -2,6 +2,7 @@
 // A whole program on the headless backend: drives C: and D: in a temporary
 // folder, the program in C:\prog\, pictures wherever a test puts them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,24 @@
 #include "tests/support/picture_writer_fixture.h"
 
 namespace lumivel::test {
+
+// A hash of the whole canvas (FNV-1a over its pixels): two shows presented the
+// same frame when their hashes agree.
+inline std::uint64_t CanvasHash(const Canvas& canvas) {
+  std::uint64_t h = 1469598103934665603u;
+  for (int y = 0; y < canvas.HeightPixels(); ++y) {
+    const std::uint32_t* row = canvas.Row(y);
+    for (int x = 0; x < canvas.WidthPixels(); ++x) h = (h ^ row[x]) * 1099511628211u;
+  }
+  return h;
+}
+
+// A presentation: when, and what the canvas held.
+struct PresentedFrame {
+  Micros at;
+  std::uint64_t pixels;  // CanvasHash
+  bool operator==(const PresentedFrame&) const = default;
+};
 
 class ShowHarness {
  public:

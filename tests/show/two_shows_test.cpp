@@ -18,20 +18,8 @@ namespace {
 
 using test::ShowHarness;
 
-struct Frame {
-  Micros at;
-  std::uint64_t pixels;  // a hash of the whole canvas
-  bool operator==(const Frame&) const = default;
-};
-
-std::uint64_t HashOf(const Canvas& canvas) {
-  std::uint64_t h = 1469598103934665603u;
-  for (int y = 0; y < canvas.HeightPixels(); ++y) {
-    const std::uint32_t* row = canvas.Row(y);
-    for (int x = 0; x < canvas.WidthPixels(); ++x) h = (h ^ row[x]) * 1099511628211u;
-  }
-  return h;
-}
+using Frame = test::PresentedFrame;
+using test::CanvasHash;
 
 struct ShowCase {
   int screen_w, screen_h;
@@ -53,7 +41,7 @@ struct RecordedShow {
     for (const ShowCase::Picture& p : c.pictures) h->Picture(p.name, p.w, p.h, p.rgb);
     h->program->random.values.assign(c.random.begin(), c.random.end());
     h->program->screen.on_present = [this](const Canvas& canvas, const PixelRect&) {
-      frames.push_back({h->program->clock.Now(), HashOf(canvas)});
+      frames.push_back({h->program->clock.Now(), CanvasHash(canvas)});
     };
   }
   // Up to `until` on the show's own virtual clock.
