@@ -53,16 +53,7 @@ show() {  # program
   probe --env "XDG_RUNTIME_DIR=$work/prog/runtime" --env "HOME=$work/prog" --env LANG=C.UTF-8 \
     -- "$1" /s
 }
-field() { awk -v k="$1" '!done { for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) {
-  print substr($i, length(k) + 2); done = 1; break } }'; }
-median() { tr ' ' '\n' | { grep -E '^-?[0-9.]+$' || true; } | sort -g | awk '{v[NR]=$1} END {
-  if (NR == 0) { print "n/a"; exit }
-  if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2
-  printf "%.4g\n", m }'; }
-declare -A samples
-add() { samples[$1]="${samples[$1]:-} $2"; }
-med() { echo "${samples[$1]:-}" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "n/a" }'; }
+source "$here/samples.sh"
 ms_now() { echo $(($(date +%s%N) / 1000)); }
 
 sets="one64 one1920 one6000"

@@ -96,19 +96,7 @@ probe_lumivel() {
   probe "$@" --env "XDG_RUNTIME_DIR=$work/prog/runtime" --env "HOME=$work/prog" \
     --env QT_QPA_PLATFORM=xcb --env LANG=C.UTF-8 -- "${program:-$work/prog/lumivel}" /s
 }
-# The value of the first key=value field of that key, from stdin.
-field() { awk -v k="$1" '!done { for (i = 1; i <= NF; i++) if (index($i, k "=") == 1) {
-  print substr($i, length(k) + 2); done = 1; break } }'; }
-median() { tr ' ' '\n' | { grep -E '^-?[0-9.]+$' || true; } | sort -g | awk '{v[NR]=$1} END {
-  if (NR == 0) { print "n/a"; exit }
-  if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2
-  printf "%.4g\n", m }'; }
-
-declare -A samples
-add() { samples[$1]="${samples[$1]:-} $2"; }
-med() { echo "${samples[$1]:-}" | median; }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "n/a" }'; }
+source "$here/samples.sh"
 num() { awk -v a="$1" -v d="${2:-1}" 'BEGIN { if (a == "" || a == "n/a") print "n/a"; else printf "%.*f", d, a }'; }
 row() { printf '| %-52s | %11s | %-12s | %-22s |\n' "$1" "$2" "$3" "$4"; }
 startup_rows() {
