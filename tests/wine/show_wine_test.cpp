@@ -162,7 +162,9 @@ TEST(ShowUnderWine, WhatAWindowOverItHidComesBackExactly) {
   }
   EXPECT_TRUE(WaitForScreen(show.screen(), shows_it, 5))
       << "the uncovered part was not painted again exactly";
-  show.screen().Key("space");
+  // A click, not a key: with no window manager, the keyboard's focus may go
+  // nowhere once the window that took it is gone.
+  show.screen().Click(1);
   EXPECT_EQ(show.Wait(10), 0);
 }
 
